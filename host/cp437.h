@@ -1,0 +1,21 @@
+// Code page 437, the PC character set: every byte as its glyph.
+#pragma once
+
+#include <string>
+
+extern const char32_t Cp437ToUnicode[256];
+extern const char Cp437ToAscii[257];
+
+// The UTF-8 encoding of one code point.
+inline void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}

@@ -1,0 +1,47 @@
+// Program entry of a book executable: chooses the host (a key script when
+// OCTAVO_SCRIPT is set, else the terminal), sets up the machine and runs the reader.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/script_host.h"
+#include "host/terminal_host.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+#include "reader/startup.h"
+
+namespace {
+int fail(const char* program, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  return 2;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+  const char* script = std::getenv("OCTAVO_SCRIPT");
+  std::string error;
+  MachineConfig config;
+  if (!machineConfigFromEnvironment(script ? 0 : terminalHostRows(), config, error))
+    return fail(argv[0], error);
+  machineReset(config);
+  runtimeSetArguments(argc, argv);
+  if (script) {
+    std::string keys = script;
+    if (!keys.empty() && keys[0] == '@') {
+      std::ifstream in(keys.substr(1));
+      if (!in) return fail(argv[0], "cannot read the key script " + keys.substr(1));
+      std::stringstream all;
+      all << in.rdbuf();
+      keys = all.str();
+    }
+    std::vector<ScriptStep> steps;
+    if (!parseKeyScript(keys, steps, error)) return fail(argv[0], error);
+    const char* screens = std::getenv("OCTAVO_SCREEN");
+    scriptHostInstall(std::move(steps), screens ? screens : "");
+  } else if (!terminalHostInstall(error)) {
+    return fail(argv[0], error);
+  }
+  runProgram();
+}

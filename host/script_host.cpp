@@ -1,0 +1,163 @@
+// The script host.
+#include "host/script_host.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/cp437.h"
+#include "platform/bios.h"
+#include "platform/host.h"
+#include "platform/pc_keys.h"
+#include "platform/video_memory.h"
+
+int videoRows();
+
+namespace {
+
+std::vector<ScriptStep> steps;
+std::size_t nextStep = 0;
+std::string screenFile;
+std::FILE* screens = nullptr;
+std::string lastDump;
+unsigned long pausedMs = 0;
+
+void writeScreen() {
+  if (screenFile.empty()) return;
+  std::string dump = screenDump();
+  if (dump == lastDump) return;
+  lastDump = dump;
+  if (!screens) screens = std::fopen(screenFile.c_str(), "w");
+  if (!screens) return;
+  std::fputs(dump.c_str(), screens);
+  std::fflush(screens);
+}
+
+void feedKeys() {
+  if (keyboardHasKey()) return;
+  if (nextStep >= steps.size()) {
+    keyboardRequestBreak();
+    return;
+  }
+  do {
+    const ScriptStep& s = steps[nextStep++];
+    if (s.isBreak)
+      keyboardRequestBreak();
+    else
+      keyboardPush(s.key);
+  } while (nextStep < steps.size() && steps[nextStep].typedAhead);
+}
+
+void scriptWait(int timeoutMs) {
+  if (timeoutMs == 0) return;
+  writeScreen();
+  feedKeys();
+}
+
+void scriptScrolled(int, int, int, int, bool) {}
+
+void scriptDelay(unsigned ms) {
+  writeScreen();
+  pausedMs += ms;
+}
+
+void scriptBell() {}
+void scriptText(std::string_view) {}
+
+void scriptEnd(int) {
+  writeScreen();
+  if (screens) std::fclose(screens);
+  screens = nullptr;
+}
+
+} // namespace
+
+bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& out, std::string& error) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < script.size()) {
+    if (script[i] == ' ' || script[i] == '\n' || script[i] == '\t' || script[i] == '\r') {
+      ++i;
+      continue;
+    }
+    bool ahead = false;
+    if (script[i] == '&' && i + 1 < script.size() && script[i + 1] != ' ') {
+      ahead = true;
+      ++i;
+    }
+    if (script[i] == '"' && i + 1 < script.size()) {
+      ++i;
+      bool first = true;
+      while (i < script.size() && script[i] != '"') {
+        char c = script[i];
+        if (c == '\\' && i + 1 < script.size()) c = script[++i];
+        out.push_back({{static_cast<std::uint8_t>(c), scanCodeOfChar(c)}, ahead && first, false});
+        first = false;
+        ++i;
+      }
+      if (i >= script.size()) {
+        error = "unterminated text in the key script";
+        return false;
+      }
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < script.size() && script[end] != ' ' && script[end] != '\n' && script[end] != '\t' &&
+           script[end] != '\r')
+      ++end;
+    const std::string_view name = script.substr(i, end - i);
+    i = end;
+    if (name == "Break") {
+      out.push_back({{0, 0}, ahead, true});
+      continue;
+    }
+    const auto key = keyFromName(name);
+    if (!key) {
+      error = "unknown key \"" + std::string(name) + "\" in the key script";
+      return false;
+    }
+    out.push_back({*key, ahead, false});
+  }
+  return true;
+}
+
+void scriptHostInstall(std::vector<ScriptStep> script, const std::string& screenPath) {
+  steps = std::move(script);
+  nextStep = 0;
+  screenFile = screenPath;
+  if (screens) std::fclose(screens);
+  screens = nullptr;
+  lastDump.clear();
+  pausedMs = 0;
+  hostInstall({scriptWait, scriptScrolled, scriptDelay, scriptBell, scriptText, scriptEnd});
+}
+
+std::string screenDump() {
+  const VideoState& v = videoState();
+  const std::uint8_t* mem = videoMemory();
+  const int rows = videoRows();
+  char head[160];
+  std::snprintf(head, sizeof head, "screen rows=%d cursor=%d,%d shape=%d-%d blink=%s\n", rows,
+                v.cursorColumn + 1, v.cursorRow + 1, v.cursorStart, v.cursorEnd,
+                v.blinkEnabled ? "on" : "off");
+  std::string out = head;
+  out += "text:\n";
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 80; ++c) appendUtf8(out, Cp437ToUnicode[mem[r * 160 + c * 2]]);
+    out += '\n';
+  }
+  out += "attr:\n";
+  static const char* Hex = "0123456789ABCDEF";
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const std::uint8_t a = mem[r * 160 + c * 2 + 1];
+      out += Hex[a >> 4];
+      out += Hex[a & 15];
+    }
+    out += '\n';
+  }
+  out += "end\n";
+  return out;
+}
+
+unsigned long scriptHostPausedMs() { return pausedMs; }

@@ -1,0 +1,17 @@
+// The host the machine runs in; a silent one until a real host is installed.
+#include "platform/host.h"
+
+#include <cstdlib>
+
+namespace {
+void noWait(int) {}
+void noScroll(int, int, int, int, bool) {}
+void noDelay(unsigned) {}
+void noBell() {}
+void noText(std::string_view) {}
+void noEnd(int) {}
+HostOps current = {noWait, noScroll, noDelay, noBell, noText, noEnd};
+} // namespace
+
+void hostInstall(const HostOps& ops) { current = ops; }
+const HostOps& host() { return current; }

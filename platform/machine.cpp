@@ -1,0 +1,71 @@
+// The machine's configuration and reset.
+#include "platform/machine.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+MachineConfig current;
+
+struct AdapterName {
+  const char* name;
+  Adapter adapter;
+};
+constexpr AdapterName AdapterNames[] = {
+    {"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga}, {"mono", Adapter::Mono}};
+
+constexpr int MinRows = 25;
+constexpr int MaxRows = 200; // 32 KB of screen memory at 160 bytes a row holds 204
+} // namespace
+
+void resetVideo(const MachineConfig& config);
+void resetPorts();
+void resetConsole();
+void resetKeyboard();
+void resetRuntime();
+void resetPrinter();
+
+bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error) {
+  config = MachineConfig{};
+  if (const char* d = std::getenv("OCTAVO_DISPLAY"); d && *d) {
+    bool known = false;
+    for (const auto& a : AdapterNames)
+      if (std::string_view(d) == a.name) {
+        config.adapter = a.adapter;
+        known = true;
+      }
+    if (!known) {
+      error = std::string("OCTAVO_DISPLAY=") + d + " is not a display adapter (vga, ega, cga or mono)";
+      return false;
+    }
+  }
+  const bool fixedRows = config.adapter == Adapter::Cga || config.adapter == Adapter::Mono;
+  config.rows = fixedRows || hostRows < MinRows ? MinRows : (hostRows > MaxRows ? MaxRows : hostRows);
+  if (const char* r = std::getenv("OCTAVO_ROWS"); r && *r) {
+    char* end = nullptr;
+    const long rows = std::strtol(r, &end, 10);
+    if (*end != '\0' || rows < MinRows || rows > MaxRows) {
+      error = std::string("OCTAVO_ROWS=") + r + " is not a number of text rows (25 to 200)";
+      return false;
+    }
+    if (fixedRows && rows != MinRows) {
+      error = std::string("OCTAVO_ROWS=") + r + ": the cga and mono adapters show 25 rows only";
+      return false;
+    }
+    config.rows = static_cast<int>(rows);
+  }
+  config.startMode = config.adapter == Adapter::Mono ? 7 : 3;
+  return true;
+}
+
+void machineReset(const MachineConfig& config) {
+  current = config;
+  resetVideo(config);
+  resetPorts();
+  resetConsole();
+  resetKeyboard();
+  resetRuntime();
+  resetPrinter();
+}
+
+const MachineConfig& machineConfig() { return current; }

@@ -1,0 +1,24 @@
+// The emulated PC as a whole: which display adapter it has, how many text rows,
+// and the reset that puts every device back to its power-on state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class Adapter : std::uint8_t { Vga, Ega, Cga, Mono };
+
+struct MachineConfig {
+  Adapter adapter = Adapter::Vga;
+  int rows = 25;            // text rows of the screen (25 on CGA and mono)
+  std::uint8_t startMode = 3; // BIOS video mode found at power-on (7 on mono)
+};
+
+// Reads OCTAVO_DISPLAY and OCTAVO_ROWS. hostRows is the terminal's height (0 when
+// unknown). On a bad value, writes a message to `error` and returns false.
+bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error);
+
+// Puts video memory, the BIOS, the ports, the console, the keyboard buffer, the heap
+// pool, the exit chain and the printer back to their start-up state.
+void machineReset(const MachineConfig& config);
+
+const MachineConfig& machineConfig();

@@ -1,0 +1,4 @@
+// The command loop: one key at a time, dispatched through the key tables, until Q.
+#pragma once
+
+void runCommandLoop();

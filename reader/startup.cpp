@@ -1,0 +1,119 @@
+// The program's main sequence, the reader's start-up and its shutdown.
+#include "reader/startup.h"
+
+#include "book/book_image.h"
+#include "platform/console.h"
+#include "platform/ports.h"
+#include "platform/printer_port.h"
+#include "platform/runtime.h"
+#include "reader/command_loop.h"
+#include "reader/contents_menu.h"
+#include "reader/page_view.h"
+#include "reader/reader_state.h"
+#include "reader/status_lines.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
+#include "toolkit/strings.h"
+#include "toolkit/windows.h"
+
+namespace {
+
+constexpr std::uint8_t HighestScheme = 18;
+constexpr std::size_t ColourArgumentChars = 6;
+
+// Channel 0, low byte then high byte, in mode 2 (rate generator) or 3 (square wave);
+// a reload count of 0 keeps the standard tick rate.
+constexpr std::uint8_t TimerMode2 = 0x34;
+constexpr std::uint8_t TimerMode3 = 0x36;
+
+void programTimer(std::uint8_t controlWord) {
+  portOut(TimerControlPort, controlWord);
+  portOut(TimerDataPort, 0x00);
+  portOut(TimerDataPort, 0x00);
+}
+
+void timerEnd() { programTimer(TimerMode3); }
+
+void timerStart() {
+  addExitHandler(timerEnd);
+  programTimer(TimerMode2);
+}
+
+} // namespace
+
+void readColourArgument() {
+  applyColourScheme(isColourDisplay() ? state.header->colourScheme : 0);
+  if (paramCount() != 1) return;
+  const std::string argument = paramStr(1).substr(0, ColourArgumentChars);
+  std::int16_t number = 0;
+  if (textToInt(argument, number) && number >= 0 && number <= HighestScheme) {
+    applyColourScheme(static_cast<std::uint8_t>(number));
+    return;
+  }
+  consoleWrite("\r\n");
+  consoleWrite("Valid colours 0..");
+  consoleWrite("18");
+  consoleWrite("\r\n");
+  haltProgram(0);
+}
+
+void startReader() {
+  state.screenRows = consoleScreenRows();
+  if (!isColourDisplay())
+    state.displayKind = MonochromeDisplay;
+  else
+    state.displayKind = isEgaOrBetter() ? EgaVgaDisplay : ColourDisplay;
+  setBlinkOff(state.displayKind);
+  state.globalSearch = true;
+  state.header = &bookHeader();
+  state.textBlock = &bookText();
+  readColourArgument();
+  state.startAttr = consoleAttr;
+  state.lineCount = state.header->lineCount.value();
+  state.searchLine = 1;
+  state.searchTyped = ShortString{};
+  state.exportFileName = ShortString{};
+  state.hScroll = 0;
+  useNormalAttr();
+  if (isColourDisplay()) {
+    state.matchAttr = makeAttr(0, 3);
+    setPromptAttr();
+  } else {
+    state.matchAttr = makeAttr(0, 7);
+    state.promptAttr = makeAttr(15, 0);
+  }
+  fillArea(1, 1, 80, state.screenRows, 7, 0, ' ');
+  hideCursor();
+  state.topLine = 1;
+  state.linesAbove = 0;
+  state.menuChoice = 1;
+  const std::uint8_t margin = state.header->leftMargin;
+  state.marginText = fillString(' ', margin > 80 ? 80 : margin);
+  prepareMenuItems();
+  if (state.header->menuItemCount <= 1) {
+    drawStatusLines();
+    redrawPage();
+  } else {
+    showContentsMenu();
+  }
+}
+
+void stopReader() {
+  restoreBlink(state.displayKind);
+  showCursor();
+  consoleAttr = state.startAttr;
+  consoleClearScreen();
+}
+
+void runProgram() {
+  consoleStart();
+  printerOpen();
+  screenStart();
+  windowsStart();
+  keyboardStart();
+  timerStart();
+  startReader();
+  runCommandLoop();
+  stopReader();
+  haltProgram(0);
+}

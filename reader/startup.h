@@ -1,0 +1,11 @@
+// Start-up and shutdown: the program's main sequence, the colour argument, and the
+// screen handed back to the command shell at the end.
+#pragma once
+
+// The whole program: machine start, toolkit start, the reader, its end. Returns only
+// through haltProgram.
+[[noreturn]] void runProgram();
+
+void startReader();
+void readColourArgument();
+void stopReader();
