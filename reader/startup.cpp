@@ -105,7 +105,7 @@ void stopReader() {
   consoleClearScreen();
 }
 
-void runProgram() {
+void startProgram() {
   consoleStart();
   printerOpen();
   screenStart();
@@ -113,6 +113,10 @@ void runProgram() {
   keyboardStart();
   timerStart();
   startReader();
+}
+
+void runProgram() {
+  startProgram();
   runCommandLoop();
   stopReader();
   haltProgram(0);

@@ -5,6 +5,9 @@
 // The whole program: machine start, toolkit start, the reader, its end. Returns only
 // through haltProgram.
 [[noreturn]] void runProgram();
+// The main sequence up to and including startReader (console, printer, toolkit,
+// timer, reader): what runs before the command loop.
+void startProgram();
 
 void startReader();
 void readColourArgument();
