@@ -1,0 +1,4 @@
+// Printing (not yet built).
+#include "reader/printing.h"
+
+void printRange() {}

@@ -1,0 +1,4 @@
+// Search (not yet built).
+#include "reader/search.h"
+
+void findText() {}
