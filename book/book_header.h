@@ -76,12 +76,24 @@ static_assert(offsetof(BookHeader, infoLines) == 36355);
 static_assert(offsetof(BookHeader, outputOptions) == 36945);
 
 // The 1-based tables of the header, as the book numbers them.
-inline std::uint16_t lineOffset(const BookHeader& h, unsigned n) { return h.lineOffsets[n - 1].value(); }
-inline std::uint16_t sectionStart(const BookHeader& h, unsigned k) { return h.sectionStarts[k - 1].value(); }
-inline BookString<40>& menuItem(BookHeader& h, unsigned k) { return h.menuItems[k - 1]; }
-inline const BookString<40>& menuItem(const BookHeader& h, unsigned k) { return h.menuItems[k - 1]; }
-inline const BookString<40>& titleLine(const BookHeader& h, unsigned k) { return h.titleLines[k - 1]; }
-inline const BookString<58>& infoLine(const BookHeader& h, unsigned k) { return h.infoLines[k - 1]; }
+inline std::uint16_t lineOffset(const BookHeader& h, unsigned n) {
+  return h.lineOffsets[n - 1].value();
+}
+inline std::uint16_t sectionStart(const BookHeader& h, unsigned k) {
+  return h.sectionStarts[k - 1].value();
+}
+inline BookString<40>& menuItem(BookHeader& h, unsigned k) {
+  return h.menuItems[k - 1];
+}
+inline const BookString<40>& menuItem(const BookHeader& h, unsigned k) {
+  return h.menuItems[k - 1];
+}
+inline const BookString<40>& titleLine(const BookHeader& h, unsigned k) {
+  return h.titleLines[k - 1];
+}
+inline const BookString<58>& infoLine(const BookHeader& h, unsigned k) {
+  return h.infoLines[k - 1];
+}
 
 // Output options: which of printing and export the book offers.
 constexpr std::uint8_t OutputPrintOnly = 1;

@@ -12,5 +12,9 @@ BookImage image = {
 };
 } // namespace
 
-BookHeader& bookHeader() { return image.header; }
-TextBlock& bookText() { return image.text; }
+BookHeader& bookHeader() {
+  return image.header;
+}
+TextBlock& bookText() {
+  return image.text;
+}

@@ -17,4 +17,6 @@ struct DictionaryEntry {
 extern const DictionaryEntry Dictionary[DictionaryEntries];
 
 // The entry of dictionary code c (127 to 254).
-inline const DictionaryEntry& dictionaryEntry(std::uint8_t c) { return Dictionary[c - 127]; }
+inline const DictionaryEntry& dictionaryEntry(std::uint8_t c) {
+  return Dictionary[c - 127];
+}

@@ -14,8 +14,8 @@ struct TextBlock {
 // Byte classes of a stored line.
 constexpr std::uint8_t LineEnd = 13;
 constexpr std::uint8_t TabCode = 9;
-constexpr std::uint8_t RawLineMark = 1;     // as a line's first byte, in a book with a dictionary
-constexpr std::uint8_t SectionMark = 126;   // "~"
+constexpr std::uint8_t RawLineMark = 1;   // as a line's first byte, in a book with a dictionary
+constexpr std::uint8_t SectionMark = 126; // "~"
 constexpr std::uint8_t UnderlineOn = 3;
 constexpr std::uint8_t UnderlineOff = 4;
 constexpr std::uint8_t BoldOff = 5;
@@ -29,7 +29,9 @@ constexpr bool isFormatCode(std::uint8_t b) {
   return b == UnderlineOn || b == UnderlineOff || b == BoldOff || b == BoldOn || b == ItalicOn ||
          b == ItalicOff;
 }
-constexpr bool isOnCode(std::uint8_t b) { return b == UnderlineOn || b == BoldOn || b == ItalicOn; }
+constexpr bool isOnCode(std::uint8_t b) {
+  return b == UnderlineOn || b == BoldOn || b == ItalicOn;
+}
 constexpr bool isDictionaryByte(std::uint8_t b) {
   return b >= FirstDictionaryCode && b <= LastDictionaryCode;
 }

@@ -102,8 +102,8 @@ bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& out, std::
       continue;
     }
     std::size_t end = i;
-    while (end < script.size() && script[end] != ' ' && script[end] != '\n' && script[end] != '\t' &&
-           script[end] != '\r')
+    while (end < script.size() && script[end] != ' ' && script[end] != '\n' &&
+           script[end] != '\t' && script[end] != '\r')
       ++end;
     const std::string_view name = script.substr(i, end - i);
     i = end;
@@ -160,4 +160,6 @@ std::string screenDump() {
   return out;
 }
 
-unsigned long scriptHostPausedMs() { return pausedMs; }
+unsigned long scriptHostPausedMs() {
+  return pausedMs;
+}

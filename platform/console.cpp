@@ -19,18 +19,23 @@ bool retraceWait = false;
 bool scanPending = false;
 std::uint8_t pendingScan = 0;
 
-std::uint16_t segment() { return videoMemorySegment(); }
+std::uint16_t segment() {
+  return videoMemorySegment();
+}
 
 void putCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
-  const std::size_t offset = static_cast<std::size_t>(row) * RowStride + static_cast<std::size_t>(column) * 2;
+  const std::size_t offset =
+      static_cast<std::size_t>(row) * RowStride + static_cast<std::size_t>(column) * 2;
   pokeVideo(segment(), offset, ch);
   pokeVideo(segment(), offset + 1, attr);
 }
 
 void copyRow(int fromRow, int toRow) {
   for (int c = winLeft; c <= winRight; ++c) {
-    const std::size_t from = static_cast<std::size_t>(fromRow) * RowStride + static_cast<std::size_t>(c) * 2;
-    const std::size_t to = static_cast<std::size_t>(toRow) * RowStride + static_cast<std::size_t>(c) * 2;
+    const std::size_t from =
+        static_cast<std::size_t>(fromRow) * RowStride + static_cast<std::size_t>(c) * 2;
+    const std::size_t to =
+        static_cast<std::size_t>(toRow) * RowStride + static_cast<std::size_t>(c) * 2;
     pokeVideo(segment(), to, peekVideo(segment(), from));
     pokeVideo(segment(), to + 1, peekVideo(segment(), from + 1));
   }
@@ -40,8 +45,12 @@ void blankRow(int row) {
   for (int c = winLeft; c <= winRight; ++c) putCell(c, row, ' ', consoleAttr);
 }
 
-int cursorColumn() { return videoState().cursorColumn; }
-int cursorRow() { return videoState().cursorRow; }
+int cursorColumn() {
+  return videoState().cursorColumn;
+}
+int cursorRow() {
+  return videoState().cursorRow;
+}
 
 void setCursor(int column, int row) {
   Registers r;
@@ -90,7 +99,8 @@ void consoleStart() {
     set.ax = 0x0003;
     int10(set);
   }
-  const std::size_t under = static_cast<std::size_t>(cursorRow()) * RowStride + static_cast<std::size_t>(cursorColumn()) * 2;
+  const std::size_t under = static_cast<std::size_t>(cursorRow()) * RowStride +
+                            static_cast<std::size_t>(cursorColumn()) * 2;
   consoleAttr = peekVideo(segment(), under + 1) & 0x7F;
   // The BIOS row count where the adapter keeps one (EGA and VGA), else 25.
   Registers font;
@@ -104,10 +114,13 @@ void consoleStart() {
   winBottom = screenRowsAtStart - 1;
 }
 
-std::uint8_t consoleScreenRows() { return static_cast<std::uint8_t>(screenRowsAtStart); }
+std::uint8_t consoleScreenRows() {
+  return static_cast<std::uint8_t>(screenRowsAtStart);
+}
 
 void consoleWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  if (left < 1 || top < 1 || left > right || top > bottom || right > 80 || bottom > screenRowsAtStart)
+  if (left < 1 || top < 1 || left > right || top > bottom || right > 80 ||
+      bottom > screenRowsAtStart)
     return;
   winLeft = left - 1;
   winTop = top - 1;
@@ -123,8 +136,12 @@ void consoleGotoXY(std::uint8_t column, std::uint8_t row) {
   setCursor(c, r);
 }
 
-std::uint8_t consoleWhereX() { return static_cast<std::uint8_t>(cursorColumn() - winLeft + 1); }
-std::uint8_t consoleWhereY() { return static_cast<std::uint8_t>(cursorRow() - winTop + 1); }
+std::uint8_t consoleWhereX() {
+  return static_cast<std::uint8_t>(cursorColumn() - winLeft + 1);
+}
+std::uint8_t consoleWhereY() {
+  return static_cast<std::uint8_t>(cursorRow() - winTop + 1);
+}
 
 void consoleClearScreen() {
   for (int row = winTop; row <= winBottom; ++row) blankRow(row);
@@ -138,7 +155,9 @@ void consoleInsertLine() {
   host().scrolled(winLeft + 1, top + 1, winRight + 1, winBottom + 1, true);
 }
 
-void consoleDeleteLine() { scrollUp(cursorRow()); }
+void consoleDeleteLine() {
+  scrollUp(cursorRow());
+}
 
 void consoleWrite(std::string_view text) {
   host().consoleText(text);
@@ -175,8 +194,12 @@ void consoleWriteLine(std::string_view text) {
   consoleWrite("\r\n");
 }
 
-void consoleSetRetraceWait(bool on) { retraceWait = on; }
-bool consoleRetraceWait() { return retraceWait; }
+void consoleSetRetraceWait(bool on) {
+  retraceWait = on;
+}
+bool consoleRetraceWait() {
+  return retraceWait;
+}
 
 bool consoleKeyPressed() {
   checkBreak();

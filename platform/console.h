@@ -23,9 +23,9 @@ void consoleGotoXY(std::uint8_t column, std::uint8_t row);
 std::uint8_t consoleWhereX();
 std::uint8_t consoleWhereY();
 
-void consoleClearScreen();   // the window, in consoleAttr; cursor to (1, 1)
-void consoleInsertLine();    // at the cursor row; the window's rows below move down
-void consoleDeleteLine();    // at the cursor row; the rows below move up
+void consoleClearScreen(); // the window, in consoleAttr; cursor to (1, 1)
+void consoleInsertLine();  // at the cursor row; the window's rows below move down
+void consoleDeleteLine();  // at the cursor row; the rows below move up
 // Text at the cursor in consoleAttr. CR, LF, BEL (the bell) and BS act as on the
 // console; other bytes are shown as their glyphs. The window scrolls at its bottom.
 void consoleWrite(std::string_view text);

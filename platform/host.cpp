@@ -13,5 +13,9 @@ void noEnd(int) {}
 HostOps current = {noWait, noScroll, noDelay, noBell, noText, noEnd};
 } // namespace
 
-void hostInstall(const HostOps& ops) { current = ops; }
-const HostOps& host() { return current; }
+void hostInstall(const HostOps& ops) {
+  current = ops;
+}
+const HostOps& host() {
+  return current;
+}

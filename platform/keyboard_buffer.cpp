@@ -13,8 +13,12 @@ void resetKeyboard() {
   breakRequested = false;
 }
 
-void keyboardPush(PcKey key) { keys.push_back(key); }
-bool keyboardHasKey() { return !keys.empty(); }
+void keyboardPush(PcKey key) {
+  keys.push_back(key);
+}
+bool keyboardHasKey() {
+  return !keys.empty();
+}
 
 PcKey keyboardPop() {
   if (keys.empty()) return {0, 0};
@@ -23,6 +27,12 @@ PcKey keyboardPop() {
   return k;
 }
 
-void keyboardClear() { keys.clear(); }
-void keyboardRequestBreak() { breakRequested = true; }
-bool keyboardBreakRequested() { return breakRequested; }
+void keyboardClear() {
+  keys.clear();
+}
+void keyboardRequestBreak() {
+  breakRequested = true;
+}
+bool keyboardBreakRequested() {
+  return breakRequested;
+}

@@ -35,12 +35,14 @@ bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::stri
         known = true;
       }
     if (!known) {
-      error = std::string("OCTAVO_DISPLAY=") + d + " is not a display adapter (vga, ega, cga or mono)";
+      error =
+          std::string("OCTAVO_DISPLAY=") + d + " is not a display adapter (vga, ega, cga or mono)";
       return false;
     }
   }
   const bool fixedRows = config.adapter == Adapter::Cga || config.adapter == Adapter::Mono;
-  config.rows = fixedRows || hostRows < MinRows ? MinRows : (hostRows > MaxRows ? MaxRows : hostRows);
+  config.rows =
+      fixedRows || hostRows < MinRows ? MinRows : (hostRows > MaxRows ? MaxRows : hostRows);
   if (const char* r = std::getenv("OCTAVO_ROWS"); r && *r) {
     char* end = nullptr;
     const long rows = std::strtol(r, &end, 10);
@@ -68,4 +70,6 @@ void machineReset(const MachineConfig& config) {
   resetPrinter();
 }
 
-const MachineConfig& machineConfig() { return current; }
+const MachineConfig& machineConfig() {
+  return current;
+}

@@ -9,7 +9,7 @@ enum class Adapter : std::uint8_t { Vga, Ega, Cga, Mono };
 
 struct MachineConfig {
   Adapter adapter = Adapter::Vga;
-  int rows = 25;            // text rows of the screen (25 on CGA and mono)
+  int rows = 25;              // text rows of the screen (25 on CGA and mono)
   std::uint8_t startMode = 3; // BIOS video mode found at power-on (7 on mono)
 };
 

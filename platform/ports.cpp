@@ -34,4 +34,6 @@ std::uint8_t portIn(std::uint16_t port) {
 void disableInterrupts() {}
 void enableInterrupts() {}
 
-const std::vector<PortWrite>& timerPortWrites() { return timerWrites; }
+const std::vector<PortWrite>& timerPortWrites() {
+  return timerWrites;
+}

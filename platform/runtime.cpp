@@ -20,7 +20,9 @@ std::map<std::size_t, std::size_t> freeBlocks; // offset -> size
 std::size_t inUse = 0;
 constexpr std::size_t HeapGranule = 8;
 
-std::size_t roundUp(std::size_t size) { return (size + HeapGranule - 1) / HeapGranule * HeapGranule; }
+std::size_t roundUp(std::size_t size) {
+  return (size + HeapGranule - 1) / HeapGranule * HeapGranule;
+}
 
 int digitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -52,7 +54,9 @@ void runtimeSetArguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 }
 
-int paramCount() { return static_cast<int>(arguments.size()); }
+int paramCount() {
+  return static_cast<int>(arguments.size());
+}
 
 std::string paramStr(int index) {
   if (index < 1 || index > paramCount()) return {};
@@ -84,11 +88,17 @@ bool textToInt(std::string_view t, std::int16_t& value) {
   return true;
 }
 
-long roundHalfAway(double value) { return std::lround(value); }
+long roundHalfAway(double value) {
+  return std::lround(value);
+}
 
-void delayMs(unsigned milliseconds) { host().delay(milliseconds); }
+void delayMs(unsigned milliseconds) {
+  host().delay(milliseconds);
+}
 
-void dosIdle() { host().wait(500); }
+void dosIdle() {
+  host().wait(500);
+}
 
 void* heapAllocate(std::size_t size) {
   const std::size_t need = roundUp(size == 0 ? 1 : size);
@@ -111,7 +121,8 @@ void heapRelease(void* block, std::size_t size) {
   auto it = freeBlocks.emplace(offset, need).first;
   inUse -= need;
   // Join with the neighbours so that the pool does not fragment.
-  if (auto next = std::next(it); next != freeBlocks.end() && it->first + it->second == next->first) {
+  if (auto next = std::next(it);
+      next != freeBlocks.end() && it->first + it->second == next->first) {
     it->second += next->second;
     freeBlocks.erase(next);
   }
@@ -124,16 +135,22 @@ void heapRelease(void* block, std::size_t size) {
   }
 }
 
-std::size_t heapBytesInUse() { return inUse; }
+std::size_t heapBytesInUse() {
+  return inUse;
+}
 
-void addExitHandler(ExitHandler handler) { exitHandlers.push_back(handler); }
+void addExitHandler(ExitHandler handler) {
+  exitHandlers.push_back(handler);
+}
 
 namespace {
 std::string pendingMessage;
 void (*haltHook)(int) = nullptr;
 } // namespace
 
-void runtimeSetHaltHook(void (*hook)(int)) { haltHook = hook; }
+void runtimeSetHaltHook(void (*hook)(int)) {
+  haltHook = hook;
+}
 
 void haltProgram(int exitCode) {
   if (!halting) {

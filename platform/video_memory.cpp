@@ -37,8 +37,12 @@ void resetVideo(const MachineConfig& config) {
 }
 
 // Used by the ports when the colour adapter's mode register changes the blink bit.
-void setBlinkFromModeRegister(bool blink) { video.blinkEnabled = blink; }
-int videoRows() { return rows; }
+void setBlinkFromModeRegister(bool blink) {
+  video.blinkEnabled = blink;
+}
+int videoRows() {
+  return rows;
+}
 
 std::uint16_t videoMemorySegment() {
   return machineConfig().adapter == Adapter::Mono ? MonoSegment : ColourSegment;
@@ -54,9 +58,15 @@ void pokeVideo(std::uint16_t segment, std::size_t offset, std::uint8_t value) {
   memory[offset] = value;
 }
 
-const std::uint8_t* videoMemory() { return memory; }
-std::uint8_t* videoMemoryForTests() { return memory; }
-const VideoState& videoState() { return video; }
+const std::uint8_t* videoMemory() {
+  return memory;
+}
+std::uint8_t* videoMemoryForTests() {
+  return memory;
+}
+const VideoState& videoState() {
+  return video;
+}
 
 void int10(Registers& r) {
   const Adapter adapter = machineConfig().adapter;

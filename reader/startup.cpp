@@ -32,7 +32,9 @@ void programTimer(std::uint8_t controlWord) {
   portOut(TimerDataPort, 0x00);
 }
 
-void timerEnd() { programTimer(TimerMode3); }
+void timerEnd() {
+  programTimer(TimerMode3);
+}
 
 void timerStart() {
   addExitHandler(timerEnd);

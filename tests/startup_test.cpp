@@ -11,7 +11,7 @@ namespace {
 
 struct ColourArgCase {
   std::vector<std::string> args;
-  int scheme;       // scheme whose normal attribute shows, or -1 for the message
+  int scheme; // scheme whose normal attribute shows, or -1 for the message
 };
 
 class ColourArgument : public ::testing::TestWithParam<ColourArgCase> {};
@@ -19,12 +19,18 @@ class ColourArgument : public ::testing::TestWithParam<ColourArgCase> {};
 // Normal text attribute of each scheme that the cases pick (from the scheme table).
 std::uint8_t normalOf(int scheme) {
   switch (scheme) {
-  case 1: return 0x07;
-  case 5: return 0x0F;
-  case 12: return 0x1F;
-  case 16: return 0x5E;
-  case 18: return 0x6E;
-  default: return 0;
+  case 1:
+    return 0x07;
+  case 5:
+    return 0x0F;
+  case 12:
+    return 0x1F;
+  case 16:
+    return 0x5E;
+  case 18:
+    return 0x6E;
+  default:
+    return 0;
   }
 }
 
@@ -46,14 +52,14 @@ TEST_P(ColourArgument, ChoosesSchemeOrRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ColourArgument,
-    ::testing::Values(ColourArgCase{{}, 16}, ColourArgCase{{"18"}, 18}, ColourArgCase{{"19"}, -1},
-                      ColourArgCase{{"-1"}, -1}, ColourArgCase{{"256"}, -1},
-                      ColourArgCase{{"abc"}, -1}, ColourArgCase{{"1x"}, -1},
-                      ColourArgCase{{"$0C"}, 12}, ColourArgCase{{"0000018"}, 1},
-                      ColourArgCase{{" 5"}, 5}, ColourArgCase{{"5 "}, -1},
-                      ColourArgCase{{""}, -1}, ColourArgCase{{"5", "6"}, 16}));
+INSTANTIATE_TEST_SUITE_P(Cases, ColourArgument,
+                         ::testing::Values(ColourArgCase{{}, 16}, ColourArgCase{{"18"}, 18},
+                                           ColourArgCase{{"19"}, -1}, ColourArgCase{{"-1"}, -1},
+                                           ColourArgCase{{"256"}, -1}, ColourArgCase{{"abc"}, -1},
+                                           ColourArgCase{{"1x"}, -1}, ColourArgCase{{"$0C"}, 12},
+                                           ColourArgCase{{"0000018"}, 1}, ColourArgCase{{" 5"}, 5},
+                                           ColourArgCase{{"5 "}, -1}, ColourArgCase{{""}, -1},
+                                           ColourArgCase{{"5", "6"}, 16}));
 
 TEST(StartUp, MonochromeUsesSchemeZeroUnlessArgumentGiven) {
   BookSpec book = numberedBook(3);
@@ -142,7 +148,8 @@ TEST(Shutdown, BreakWritesCaretCAndEndsWith255) {
   EXPECT_TRUE(timerEndedInMode3());
   // "^C" where the cursor stood, not after a restored screen.
   bool found = false;
-  for (int row = 1; row <= 25; ++row) found = found || screenText(row).find("^C") != std::string::npos;
+  for (int row = 1; row <= 25; ++row)
+    found = found || screenText(row).find("^C") != std::string::npos;
   EXPECT_TRUE(found);
   EXPECT_FALSE(videoState().blinkEnabled) << "stopReader does not run after a break";
 }

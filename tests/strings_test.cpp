@@ -19,16 +19,14 @@ TEST_P(FindSubstring, GivesFirstPosition) {
       << "pattern \"" << c.pattern << "\" in \"" << c.text << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FindSubstring,
-                         ::testing::Values(FindCase{"", "", 0}, FindCase{"", "abc", 0},
-                                           FindCase{"abc", "", 0}, FindCase{"abcd", "abc", 0},
-                                           FindCase{"abc", "abc", 1}, FindCase{"ab", "xabyab", 2},
-                                           FindCase{"c", "abc", 3}, FindCase{"x", "abc", 0},
-                                           FindCase{"aaa", "aabaaaa", 4},
-                                           FindCase{"abab", "abaabab", 4},
-                                           FindCase{"needle", "haystack with a needle", 17},
-                                           FindCase{"ABC", "abc", 0},
-                                           FindCase{"EDLE", "NEEDLE NEEDLE", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FindSubstring,
+    ::testing::Values(FindCase{"", "", 0}, FindCase{"", "abc", 0}, FindCase{"abc", "", 0},
+                      FindCase{"abcd", "abc", 0}, FindCase{"abc", "abc", 1},
+                      FindCase{"ab", "xabyab", 2}, FindCase{"c", "abc", 3}, FindCase{"x", "abc", 0},
+                      FindCase{"aaa", "aabaaaa", 4}, FindCase{"abab", "abaabab", 4},
+                      FindCase{"needle", "haystack with a needle", 17}, FindCase{"ABC", "abc", 0},
+                      FindCase{"EDLE", "NEEDLE NEEDLE", 3}));
 
 TEST(FindSubstring, AgreesWithNaiveSearchOnManyTexts) {
   // Short texts over a two-letter alphabet give every overlap the skip table can meet.
@@ -40,7 +38,8 @@ TEST(FindSubstring, AgreesWithNaiveSearchOnManyTexts) {
       for (unsigned i = 0; i < 2 + p % 4; ++i) pattern += (p >> i) & 1 ? 'b' : 'a';
       const auto naive = text.find(pattern);
       const int expected = naive == std::string::npos ? 0 : static_cast<int>(naive + 1);
-      ASSERT_EQ(findSubstring(makeString(pattern), makeString(text)), expected) << pattern << " in " << text;
+      ASSERT_EQ(findSubstring(makeString(pattern), makeString(text)), expected)
+          << pattern << " in " << text;
     }
   }
 }

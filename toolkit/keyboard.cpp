@@ -29,4 +29,6 @@ std::uint8_t readKey() {
   return consoleReadKeyByte();
 }
 
-bool keyWaiting() { return consoleKeyPressed(); }
+bool keyWaiting() {
+  return consoleKeyPressed();
+}

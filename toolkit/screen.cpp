@@ -88,7 +88,9 @@ void screenStart() {
   }
 }
 
-bool isColourDisplay() { return videoSegment == ColourSegment; }
+bool isColourDisplay() {
+  return videoSegment == ColourSegment;
+}
 
 std::uint8_t makeAttr(std::uint8_t fg, std::uint8_t bg) {
   return static_cast<std::uint8_t>((bg << 4) | fg);

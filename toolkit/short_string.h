@@ -20,7 +20,11 @@ ShortString makeString(std::string_view t, unsigned limit = 255);
 // Appends, cutting at 255 characters.
 void appendChar(ShortString& s, std::uint8_t ch);
 void appendText(ShortString& s, std::string_view t);
-inline void appendString(ShortString& s, const ShortString& t) { appendText(s, text(t)); }
+inline void appendString(ShortString& s, const ShortString& t) {
+  appendText(s, text(t));
+}
 // Cuts to at most n characters.
 void truncateTo(ShortString& s, unsigned n);
-inline bool operator==(const ShortString& a, const ShortString& b) { return text(a) == text(b); }
+inline bool operator==(const ShortString& a, const ShortString& b) {
+  return text(a) == text(b);
+}

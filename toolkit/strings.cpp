@@ -11,7 +11,8 @@ ShortString fillString(std::uint8_t ch, std::uint8_t n) {
 ShortString upperCopy(const ShortString& s) {
   ShortString r = s;
   for (unsigned i = 0; i < r.length; ++i)
-    if (r.chars[i] >= 'a' && r.chars[i] <= 'z') r.chars[i] = static_cast<std::uint8_t>(r.chars[i] - 32);
+    if (r.chars[i] >= 'a' && r.chars[i] <= 'z')
+      r.chars[i] = static_cast<std::uint8_t>(r.chars[i] - 32);
   return r;
 }
 

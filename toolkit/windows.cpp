@@ -33,7 +33,9 @@ FrameStyle frameStyle(std::uint8_t style) {
   return {style, style, style, style, style, style};
 }
 
-ShortString oneChar(std::uint8_t ch) { return repeatChar(1, ch); }
+ShortString oneChar(std::uint8_t ch) {
+  return repeatChar(1, ch);
+}
 
 std::size_t regionBytes(std::uint8_t left, std::uint8_t top, std::uint8_t right,
                         std::uint8_t bottom) {
@@ -152,14 +154,21 @@ void closePopup() {
   restoreRegion(record->left, record->top, record->right, record->bottom, record->buffer);
   setCursorPos(record->cursorColumn, record->cursorRow);
   setCursorShape(record->cursorStart, record->cursorEnd);
-  heapRelease(record->buffer, regionBytes(record->left, record->top, record->right, record->bottom));
+  heapRelease(record->buffer,
+              regionBytes(record->left, record->top, record->right, record->bottom));
   heapRelease(record, sizeof(PopupRecord));
   --popupDepth;
 }
 
-void gotoXY(std::uint8_t column, std::uint8_t row) { consoleGotoXY(column, row); }
-std::uint8_t whereX() { return consoleWhereX(); }
-std::uint8_t whereY() { return consoleWhereY(); }
+void gotoXY(std::uint8_t column, std::uint8_t row) {
+  consoleGotoXY(column, row);
+}
+std::uint8_t whereX() {
+  return consoleWhereX();
+}
+std::uint8_t whereY() {
+  return consoleWhereY();
+}
 
 void getCursor(std::uint8_t& column, std::uint8_t& row, std::uint8_t& startLine,
                std::uint8_t& endLine) {
@@ -194,4 +203,6 @@ void showCursor() {
   setCursorShape(normalCursorStart, videoSegment == MonoSegment ? 13 : 7);
 }
 
-void hideCursor() { setCursorShape(14, 0); }
+void hideCursor() {
+  setCursorShape(14, 0);
+}

@@ -9,10 +9,14 @@
 #include "book/dictionary.h"
 #include "host/script_host.h"
 #include "platform/bios.h"
+#include "platform/console.h"
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
 #include "reader/reader_state.h"
 #include "reader/startup.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/screen.h"
+#include "toolkit/windows.h"
 
 namespace {
 
@@ -20,7 +24,9 @@ struct ProgramEnded {
   int exitCode;
 };
 
-[[noreturn]] void throwOnHalt(int code) { throw ProgramEnded{code}; }
+[[noreturn]] void throwOnHalt(int code) {
+  throw ProgramEnded{code};
+}
 
 void resetAll(const BookSpec& book, const std::string& keys, const RunOptions& options) {
   MachineConfig machine = options.machine;
@@ -77,6 +83,14 @@ void startOnly(const BookSpec& book, const std::string& keys, const RunOptions& 
   }
 }
 
+void startToolkit(const MachineConfig& machine, const std::string& keys) {
+  prepareReader(BookSpec{}, keys, machine);
+  consoleStart();
+  screenStart();
+  windowsStart();
+  keyboardStart();
+}
+
 int catchHalt(void (*fn)()) {
   try {
     fn();
@@ -92,7 +106,9 @@ std::string screenTextAt(int column, int row, int count) {
   return s;
 }
 
-std::string screenText(int row) { return screenTextAt(1, row, 80); }
+std::string screenText(int row) {
+  return screenTextAt(1, row, 80);
+}
 
 std::uint8_t screenChar(int column, int row) {
   return videoMemory()[(row - 1) * 160 + (column - 1) * 2];
@@ -108,14 +124,20 @@ std::string screenAttrs(int row) {
   return s;
 }
 
-int cursorColumn() { return videoState().cursorColumn + 1; }
-int cursorRow() { return videoState().cursorRow + 1; }
+int cursorColumn() {
+  return videoState().cursorColumn + 1;
+}
+int cursorRow() {
+  return videoState().cursorRow + 1;
+}
 bool cursorHidden() {
   const VideoState& v = videoState();
   return (v.cursorStart & 0x1F) > (v.cursorEnd & 0x1F) || (v.cursorStart & 0x20);
 }
 
-std::string renderScreen() { return screenDump(); }
+std::string renderScreen() {
+  return screenDump();
+}
 
 BookSpec numberedBook(unsigned n) {
   BookSpec b;

@@ -14,8 +14,8 @@ struct ReaderRun {
 };
 
 struct RunOptions {
-  std::vector<std::string> args;  // command-line arguments after the program name
-  MachineConfig machine{};        // adapter and rows
+  std::vector<std::string> args; // command-line arguments after the program name
+  MachineConfig machine{};       // adapter and rows
 };
 
 // Writes the book's blocks into this program's book image (fails the test on a
@@ -33,19 +33,22 @@ void prepareReader(const BookSpec& book, const std::string& keys = "",
                    const MachineConfig& machine = {});
 // Runs the program's start-up steps (machine, toolkit, then startReader) only.
 void startOnly(const BookSpec& book, const std::string& keys = "", const RunOptions& options = {});
+// Only the machine and the toolkit started (console, screen output, windows,
+// keyboard), for tests of the toolkit itself.
+void startToolkit(const MachineConfig& machine = {}, const std::string& keys = "");
 // Runs fn with haltProgram caught; returns the exit code, or -1 when fn returned.
 int catchHalt(void (*fn)());
 
 // Screen contents, 1-based. Text is CP437 bytes.
-std::string screenText(int row);             // the 80 characters of a row
+std::string screenText(int row); // the 80 characters of a row
 std::string screenTextAt(int column, int row, int count);
 std::uint8_t screenChar(int column, int row);
 std::uint8_t screenAttr(int column, int row);
-std::string screenAttrs(int row);            // the 80 attributes of a row, as bytes
-int cursorColumn();                          // 1-based
+std::string screenAttrs(int row); // the 80 attributes of a row, as bytes
+int cursorColumn();               // 1-based
 int cursorRow();
-bool cursorHidden();                         // start scan line above end line
-std::string renderScreen();                  // all rows, for failure messages
+bool cursorHidden();        // start scan line above end line
+std::string renderScreen(); // all rows, for failure messages
 
 // A book of n lines "Line 1", "Line 2", ... without sections.
 BookSpec numberedBook(unsigned n);
