@@ -20,8 +20,7 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -39,22 +38,16 @@ int main(int argc, char** argv) {
   std::string reader, header, text, out;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
-    if (opt == "--reader")
-      reader = argv[i + 1];
-    else if (opt == "--header")
-      header = argv[i + 1];
-    else if (opt == "--text")
-      text = argv[i + 1];
-    else if (opt == "-o")
-      out = argv[i + 1];
-    else
-      return usage();
+    if (opt == "--reader") reader = argv[i + 1];
+    else if (opt == "--header") header = argv[i + 1];
+    else if (opt == "--text") text = argv[i + 1];
+    else if (opt == "-o") out = argv[i + 1];
+    else return usage();
   }
   if (reader.empty() || header.empty() || text.empty() || out.empty()) return usage();
   std::vector<std::uint8_t> program;
   BookBlocks blocks;
-  if (!readFile(reader, program) || !readFile(header, blocks.header) ||
-      !readFile(text, blocks.text)) {
+  if (!readFile(reader, program) || !readFile(header, blocks.header) || !readFile(text, blocks.text)) {
     std::fputs("octavo: cannot read the reader or the blocks\n", stderr);
     return 2;
   }

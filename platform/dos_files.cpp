@@ -69,6 +69,4 @@ bool dosClose(DosFile& file) {
   return ok;
 }
 
-bool dosDelete(const char* name) {
-  return ::unlink(name) == 0;
-}
+bool dosDelete(const char* name) { return ::unlink(name) == 0; }

@@ -4,10 +4,6 @@
 
 void resetPrinter() {}
 void printerOpen() {}
-std::uint8_t printerStatus() {
-  return PrinterIoError;
-}
-bool printerWrite(const std::uint8_t*, std::size_t) {
-  return false;
-}
+std::uint8_t printerStatus() { return PrinterIoError; }
+bool printerWrite(const std::uint8_t*, std::size_t) { return false; }
 void printerClose() {}

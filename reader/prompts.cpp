@@ -9,12 +9,8 @@ KeySet makeKeySet(std::initializer_list<std::uint8_t> keys) {
   return s;
 }
 void writeAtCursor(const ShortString&) {}
-std::uint8_t askChoice(std::uint8_t, const ShortString&, const KeySet&) {
-  return 27;
-}
-bool askYesNo(const ShortString&) {
-  return false;
-}
+std::uint8_t askChoice(std::uint8_t, const ShortString&, const KeySet&) { return 27; }
+bool askYesNo(const ShortString&) { return false; }
 void showMessageWaitEsc(const ShortString&) {}
 ShortString editPrompt(const ShortString&, const ShortString& defaultText) {
   state.escaped = 27;

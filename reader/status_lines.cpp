@@ -28,8 +28,7 @@ const ColourScheme ColourSchemes[ColourSchemeCount] = {
 };
 
 void applyColourScheme(std::uint8_t scheme) {
-  const ColourScheme& s =
-      ColourSchemes[scheme < ColourSchemeCount ? scheme : ColourSchemeCount - 1];
+  const ColourScheme& s = ColourSchemes[scheme < ColourSchemeCount ? scheme : ColourSchemeCount - 1];
   state.normalAttr = s.normalAttr;
   state.emphasisAttr = s.emphasisAttr;
   state.statusAttr = s.statusAttr;
@@ -40,15 +39,11 @@ void setPromptAttr() {
   state.promptAttr = scheme == 4 || scheme == 7 ? makeAttr(15, 0) : makeAttr(15, 1);
 }
 
-void useNormalAttr() {
-  consoleAttr = state.normalAttr;
-}
+void useNormalAttr() { consoleAttr = state.normalAttr; }
 
 // Not yet built: the status lines and the position field.
 void clearBottomRow() {}
 void drawStatusLines() {}
 void drawPosition() {}
 void writeCentered(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, const ShortString&) {}
-ShortString intToText(std::uint16_t, std::int16_t) {
-  return {};
-}
+ShortString intToText(std::uint16_t, std::int16_t) { return {}; }

@@ -29,6 +29,4 @@ std::uint8_t readKey() {
   return consoleReadKeyByte();
 }
 
-bool keyWaiting() {
-  return consoleKeyPressed();
-}
+bool keyWaiting() { return consoleKeyPressed(); }
