@@ -1,16 +1,204 @@
-// The page view (not yet built).
+// The page view: each text row drawn straight from the stored line bytes (dictionary
+// codes expanded, emphasis coloured, the sideways scroll applied), the one-line
+// scroll through the console, and the ten movements with their limits.
 #include "reader/page_view.h"
 
-void drawLine(std::uint16_t, std::uint8_t) {}
-void redrawPage() {}
-void scrollText(bool) {}
-void lineUp() {}
-void lineDown() {}
-void pageUp() {}
-void pageDown() {}
-void goToStart() {}
-void goToEnd() {}
-void shiftLeft() {}
-void shiftRight() {}
-void tabRight() {}
-void tabLeft() {}
+#include "book/dictionary.h"
+#include "platform/console.h"
+#include "reader/reader_state.h"
+#include "toolkit/screen.h"
+#include "toolkit/strings.h"
+
+namespace {
+
+constexpr std::uint8_t ScreenColumns = 80;
+constexpr std::uint8_t TabWidth = 8;
+constexpr std::uint8_t LastTabColumn = 72; // a full tab of eight blanks starts here at the latest
+constexpr std::uint8_t HighestShiftStart = 185;
+
+bool isDictionaryCodeHere(std::uint8_t b) {
+  return state.header->dictionaryUsed != 0 && isDictionaryByte(b) && !state.rawLine;
+}
+
+// Columns a stored byte takes on screen.
+unsigned displayWidth(std::uint8_t b) {
+  if (b == TabCode) return TabWidth;
+  if (isDictionaryCodeHere(b)) return dictionaryEntry(b).length;
+  if (isFormatCode(b) || b == SectionMark) return 0;
+  return 1;
+}
+
+void writeBlanks(std::uint8_t column, std::uint8_t row, std::uint8_t attr, unsigned count) {
+  if (count == 0) return;
+  fastWrite(column, row, attr, fillString(' ', static_cast<std::uint8_t>(count)));
+}
+
+ShortString entryText(const DictionaryEntry& e) {
+  ShortString s;
+  s.length = e.length;
+  for (unsigned i = 0; i < e.length; ++i) s.chars[i] = e.chars[i];
+  return s;
+}
+
+// The number of text rows less one: how far a page move goes.
+std::uint16_t pageStep() {
+  return static_cast<std::uint16_t>(state.screenRows - 3);
+}
+std::uint16_t textRows() {
+  return static_cast<std::uint16_t>(state.screenRows - 2);
+}
+
+} // namespace
+
+void drawLine(std::uint16_t n, std::uint8_t row) {
+  state.currentAttr = state.normalAttr;
+  if (n > state.lineCount) {
+    writeBlanks(1, row, state.normalAttr, ScreenColumns);
+    return;
+  }
+  const BookHeader& h = *state.header;
+  const std::uint8_t* bytes = state.textBlock->bytes;
+  std::size_t p = lineOffset(h, n);
+  state.rawLine = h.dictionaryUsed != 0 && bytes[p] == RawLineMark;
+  if (state.rawLine) ++p;
+
+  const unsigned margin = h.leftMargin < ScreenColumns ? h.leftMargin : ScreenColumns;
+  unsigned col = margin + 1u;
+  if (state.hScroll > 0) {
+    // Count whole items off to the left while the width so far does not pass the
+    // scroll; drawing resumes at the first item not counted.
+    unsigned w = margin;
+    std::size_t q = p;
+    while (bytes[q] != LineEnd && w <= state.hScroll) {
+      w += displayWidth(bytes[q]);
+      ++q;
+    }
+    if (bytes[q] == LineEnd) {
+      writeBlanks(1, row, state.normalAttr, ScreenColumns);
+      return;
+    }
+    p = q;
+    col = w - state.hScroll + 1u;
+    writeBlanks(1, row, state.normalAttr, col - 1u);
+  }
+  fastWrite(1, row, state.normalAttr, state.marginText);
+
+  ShortString one;
+  one.length = 1;
+  for (; bytes[p] != LineEnd; ++p) {
+    const std::uint8_t b = bytes[p];
+    if (isFormatCode(b)) {
+      state.currentAttr = isOnCode(b) ? state.emphasisAttr : state.normalAttr;
+    } else if (b == TabCode) {
+      if (col <= LastTabColumn) {
+        writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, TabWidth);
+        col += TabWidth;
+      } else if (col <= ScreenColumns) {
+        // A tab too close to the right edge fills what is left of the row; the row is
+        // then full and nothing after it is shown.
+        writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr,
+                    ScreenColumns + 1u - col);
+        col = ScreenColumns + 1u;
+      }
+    } else if (isDictionaryCodeHere(b)) {
+      const DictionaryEntry& e = dictionaryEntry(b);
+      if (col + e.length <= ScreenColumns + 1u) {
+        fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, entryText(e));
+        col += e.length;
+      }
+    } else if (b != SectionMark && col <= ScreenColumns) {
+      one.chars[0] = b;
+      fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, one);
+      ++col;
+    }
+  }
+  writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, ScreenColumns + 1u - col);
+}
+
+void redrawPage() {
+  for (std::uint16_t r = 1; r <= textRows(); ++r)
+    drawLine(static_cast<std::uint16_t>(state.linesAbove + r), static_cast<std::uint8_t>(r + 1));
+}
+
+void scrollText(bool insertAtTop) {
+  consoleWindow(1, 2, ScreenColumns, static_cast<std::uint8_t>(state.screenRows - 1));
+  consoleGotoXY(1, 1);
+  if (insertAtTop)
+    consoleInsertLine();
+  else
+    consoleDeleteLine();
+  consoleWindow(1, 1, ScreenColumns, state.screenRows);
+}
+
+void lineDown() {
+  if (state.linesAbove + textRows() >= state.lineCount) return;
+  ++state.topLine;
+  ++state.linesAbove;
+  scrollText(false);
+  drawLine(static_cast<std::uint16_t>(state.linesAbove + textRows()),
+           static_cast<std::uint8_t>(state.screenRows - 1));
+}
+
+void lineUp() {
+  if (state.linesAbove == 0) return;
+  --state.topLine;
+  --state.linesAbove;
+  scrollText(true);
+  drawLine(static_cast<std::uint16_t>(state.linesAbove + 1), 2);
+}
+
+void pageDown() {
+  if (state.topLine + pageStep() >= state.lineCount) return;
+  state.topLine = static_cast<std::uint16_t>(state.topLine + pageStep());
+  state.linesAbove = static_cast<std::uint16_t>(state.linesAbove + pageStep());
+  redrawPage();
+}
+
+void pageUp() {
+  if (state.linesAbove == 0) return;
+  if (state.topLine < textRows()) {
+    state.topLine = 1;
+    state.linesAbove = 0;
+  } else {
+    state.topLine = static_cast<std::uint16_t>(state.topLine - pageStep());
+    state.linesAbove = static_cast<std::uint16_t>(state.linesAbove - pageStep());
+  }
+  redrawPage();
+}
+
+void goToStart() {
+  state.topLine = 1;
+  state.linesAbove = 0;
+  redrawPage();
+}
+
+void goToEnd() {
+  if (textRows() >= state.lineCount) return;
+  state.topLine = static_cast<std::uint16_t>(state.lineCount - pageStep());
+  state.linesAbove = static_cast<std::uint16_t>(state.topLine - 1);
+  redrawPage();
+}
+
+void shiftLeft() {
+  if (state.hScroll == 0) return;
+  --state.hScroll;
+  redrawPage();
+}
+
+void shiftRight() {
+  if (state.hScroll > HighestShiftStart) return;
+  ++state.hScroll;
+  redrawPage();
+}
+
+void tabRight() {
+  if (state.hScroll > HighestShiftStart) return;
+  state.hScroll = static_cast<std::uint8_t>(state.hScroll + TabWidth);
+  redrawPage();
+}
+
+void tabLeft() {
+  state.hScroll =
+      state.hScroll >= TabWidth ? static_cast<std::uint8_t>(state.hScroll - TabWidth) : 0;
+  redrawPage();
+}

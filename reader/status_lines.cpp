@@ -1,9 +1,13 @@
 // Colour schemes and the status lines.
 #include "reader/status_lines.h"
 
+#include <string_view>
+
 #include "platform/console.h"
+#include "platform/runtime.h"
 #include "reader/reader_state.h"
 #include "toolkit/screen.h"
+#include "toolkit/strings.h"
 
 const ColourScheme ColourSchemes[ColourSchemeCount] = {
     {0x07, 0x0E, 0x70}, // 0
@@ -28,7 +32,8 @@ const ColourScheme ColourSchemes[ColourSchemeCount] = {
 };
 
 void applyColourScheme(std::uint8_t scheme) {
-  const ColourScheme& s = ColourSchemes[scheme < ColourSchemeCount ? scheme : ColourSchemeCount - 1];
+  const ColourScheme& s =
+      ColourSchemes[scheme < ColourSchemeCount ? scheme : ColourSchemeCount - 1];
   state.normalAttr = s.normalAttr;
   state.emphasisAttr = s.emphasisAttr;
   state.statusAttr = s.statusAttr;
@@ -39,11 +44,125 @@ void setPromptAttr() {
   state.promptAttr = scheme == 4 || scheme == 7 ? makeAttr(15, 0) : makeAttr(15, 1);
 }
 
-void useNormalAttr() { consoleAttr = state.normalAttr; }
+void useNormalAttr() {
+  consoleAttr = state.normalAttr;
+}
 
-// Not yet built: the status lines and the position field.
-void clearBottomRow() {}
-void drawStatusLines() {}
-void drawPosition() {}
-void writeCentered(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, const ShortString&) {}
-ShortString intToText(std::uint16_t, std::int16_t) { return {}; }
+namespace {
+
+constexpr std::uint8_t UpArrow = 24;
+constexpr std::uint8_t DownArrow = 25;
+constexpr std::uint8_t SectionSign = 21;
+constexpr std::uint8_t TitleWidth = 64;
+constexpr std::uint8_t OptionTextWidth = 19;
+constexpr std::uint8_t PositionColumn = 4;
+constexpr std::uint8_t SectionLeft = 23;
+constexpr std::uint8_t SectionRight = 64;
+
+// The key help at the right of the top row, by whether the book has a contents menu.
+constexpr std::string_view MenuHelp = " <I>nfo, <M>enu ";
+constexpr std::string_view InfoOnlyHelp = "         <I>nfo ";
+
+// The help for the output commands, by the book's outputOptions.
+struct OutputHelp {
+  std::uint8_t options;
+  std::string_view text;
+};
+constexpr OutputHelp OutputHelps[] = {
+    {OutputPrintOnly, "<P>rint, "},
+    {OutputFileOnly, "<T>o file,"},
+    {OutputBoth, "<P>rint, <T>o file,"},
+};
+
+std::string_view outputHelp(std::uint8_t options) {
+  for (const OutputHelp& h : OutputHelps)
+    if (h.options == options) return h.text;
+  return {};
+}
+
+void appendBlanksTo(ShortString& s, std::uint8_t length) {
+  while (s.length < length) appendChar(s, ' ');
+}
+
+// The menu item whose section holds the top line: the last item starting at or
+// before it, and item 1 while the top line lies before every section.
+std::uint8_t currentMenuItem() {
+  const BookHeader& h = *state.header;
+  for (std::uint8_t i = 1; i < h.menuItemCount; ++i)
+    if (sectionStart(h, i + 1u) > state.topLine) return i;
+  return h.menuItemCount;
+}
+
+} // namespace
+
+void clearBottomRow() {
+  fastWrite(1, state.screenRows, state.normalAttr, fillString(' ', 80));
+}
+
+void drawStatusLines() {
+  const BookHeader& h = *state.header;
+  ShortString top = makeString(h.title.text());
+  appendBlanksTo(top, TitleWidth);
+  appendText(top, h.menuItemCount != 0 ? MenuHelp : InfoOnlyHelp);
+  fastWrite(1, 1, state.statusAttr, top);
+
+  ShortString options = makeString(outputHelp(h.outputOptions));
+  appendBlanksTo(options, OptionTextWidth);
+
+  ShortString bottom = makeString(" L: ");
+  appendText(bottom, "          ");
+  appendChar(bottom, UpArrow);
+  appendChar(bottom, '/');
+  appendChar(bottom, DownArrow);
+  appendText(bottom, ", ");
+  appendText(bottom, "PgUp/Dn,Hm,End, <F>ind, <R>epeat, ");
+  appendString(bottom, options);
+  appendText(bottom, " <Q>uit ");
+  writeCentered(1, 80, state.screenRows, state.statusAttr, bottom);
+
+  drawPosition();
+}
+
+void drawPosition() {
+  std::uint16_t lastShown = static_cast<std::uint16_t>(state.screenRows - 2 + state.linesAbove);
+  if (lastShown > state.lineCount) lastShown = state.lineCount;
+  // An empty book has no position to speak of: it shows 0 %.
+  std::uint16_t percent = 0;
+  if (state.lineCount != 0) {
+    const double share = static_cast<double>(lastShown) / static_cast<double>(state.lineCount);
+    percent = static_cast<std::uint16_t>(roundHalfAway(share * 100.0));
+  }
+  ShortString field = intToText(lastShown, 5);
+  appendString(field, intToText(percent, 4));
+  appendChar(field, '%');
+  fastWrite(PositionColumn, state.screenRows, state.statusAttr, field);
+
+  const BookHeader& h = *state.header;
+  if (h.menuItemCount == 0) return;
+  ShortString name;
+  appendChar(name, SectionSign);
+  appendChar(name, '-');
+  appendText(name, menuItem(h, currentMenuItem()).text());
+  writeCentered(SectionLeft, SectionRight, 1, state.statusAttr, name);
+}
+
+void writeCentered(std::uint8_t left, std::uint8_t right, std::uint8_t row, std::uint8_t attr,
+                   const ShortString& text) {
+  const unsigned width = right - left + 1u;
+  unsigned column = left;
+  if (text.length < width) column += (width - text.length) / 2;
+  fastWrite(static_cast<std::uint8_t>(column), row, attr, text);
+}
+
+ShortString intToText(std::uint16_t value, std::int16_t width) {
+  char digits[5];
+  unsigned count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value = static_cast<std::uint16_t>(value / 10);
+  } while (value != 0);
+  ShortString s;
+  for (int i = static_cast<int>(count); i < width && i < 255; ++i) appendChar(s, ' ');
+  while (count > 0) appendChar(s, static_cast<std::uint8_t>(digits[--count]));
+  return s;
+}
