@@ -13,6 +13,7 @@
 #include "reader/contents_menu.h"
 #include "reader/reader_state.h"
 #include "reader/startup.h"
+#include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 #include "toolkit/screen.h"
 #include "toolkit/windows.h"
@@ -482,6 +483,26 @@ TEST(InfoBox, RestoresTheScreenCursorAndHeap) {
     EXPECT_EQ(popupDepth, 0);
     EXPECT_EQ(consoleAttr, state.normalAttr);
   }
+}
+
+TEST(InfoBox, IKeyOverThePagePutsThePageBack) {
+  BookSpec book = bookWithItems({"First", "Second", "Third"});
+  book.infoLines = {"About this book"};
+  prepareReader(book, "Down Enter i x q");
+  recordKeyWaits();
+  EXPECT_EQ(catchHalt(runProgram), 0);
+  // Waits: menu (Down), menu (Enter), page (i), Info box (x), page (q).
+  const std::vector<KeyWaitSnapshot>& waits = keyWaits();
+  ASSERT_EQ(waits.size(), 5u);
+  const KeyWaitSnapshot& box = waits[3];
+  EXPECT_EQ(box.textAt(33, 8, 15), "About this book"); // 15 characters centred in 61
+  EXPECT_EQ(box.attrAt(33, 8), 0x1F);
+  EXPECT_EQ(box.textAt(9, 6, 1), "\xDA");
+  EXPECT_EQ(waits[4].cells, waits[2].cells);
+  EXPECT_EQ(waits[4].cursorColumn, waits[2].cursorColumn);
+  EXPECT_EQ(waits[4].cursorRow, waits[2].cursorRow);
+  EXPECT_TRUE(waits[4].cursorHidden);
+  EXPECT_EQ(heapBytesInUse(), 0u);
 }
 
 TEST(InfoBox, MonochromeColoursAndAnExtendedKeyCloses) {
