@@ -311,6 +311,26 @@ TEST(MenuTypeAhead, StartsEmptyAtEachOpening) {
   EXPECT_EQ(state.topLine, 10);
 }
 
+TEST(MenuJump, WholeProgramOpensOnTheMenuAndShowsTheSection) {
+  const struct {
+    unsigned items, width;
+    std::string keys;
+    unsigned choice;
+    int nameColumn; // of the section sign: the name centred between 23 and 64
+  } cases[] = {{3, 6, "Down Enter", 2, 40}, {56, 9, "End Left Enter", 37, 38}};
+  for (const auto& c : cases) {
+    prepareReader(numberedItems(c.items, c.width), c.keys + " q");
+    recordKeyWaits();
+    EXPECT_EQ(catchHalt(runProgram), 0);
+    const KeyWaitSnapshot& page = keyWaits().back(); // waiting for q
+    const std::string first = "Line " + std::to_string(3 * c.choice + 1) + " ";
+    EXPECT_EQ(page.textAt(1, 2, static_cast<int>(first.size())), first) << c.items << " items";
+    const std::string name = "\x15-" + itemName(c.choice, c.width);
+    EXPECT_EQ(page.textAt(c.nameColumn, 1, static_cast<int>(name.size())), name);
+    EXPECT_TRUE(page.cursorHidden);
+  }
+}
+
 // ---------------------------------------------------------------- Esc and reopening
 
 TEST(MenuEsc, KeepsTheViewAndTheNextOpeningStartsOnTheItem) {
