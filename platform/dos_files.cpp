@@ -3,9 +3,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
 bool writeAll(int handle, const std::uint8_t* bytes, std::size_t count) {
   while (count > 0) {
     const ssize_t n = ::write(handle, bytes, count);
@@ -27,18 +29,51 @@ bool flush(DosFile& file) {
   if (!ok) file.failed = true;
   return ok;
 }
+
+// Opens without waiting (O_NONBLOCK), then makes later writes wait as usual.
+int openNow(const char* name, int flags) {
+  const int handle = ::open(name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (handle < 0) return -1;
+  const int fl = ::fcntl(handle, F_GETFL);
+  if (fl >= 0) ::fcntl(handle, F_SETFL, fl & ~O_NONBLOCK);
+  return handle;
+}
+
+void noteIdentity(DosFile& file) {
+  struct stat st {};
+  if (::fstat(file.handle, &st) != 0) return;
+  file.regular = S_ISREG(st.st_mode);
+  file.device = static_cast<std::uint64_t>(st.st_dev);
+  file.inode = static_cast<std::uint64_t>(st.st_ino);
+}
+
 } // namespace
 
 bool dosOpenRead(const char* name, DosFile& file) {
   file = DosFile{};
-  file.handle = ::open(name, O_RDONLY | O_CLOEXEC);
-  return file.handle >= 0;
+  file.handle = openNow(name, O_RDONLY);
+  if (file.handle < 0) return false;
+  struct stat st {};
+  if (::fstat(file.handle, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(file.handle);
+    file = DosFile{};
+    return false;
+  }
+  noteIdentity(file);
+  return true;
+}
+
+bool dosExists(const char* name) {
+  struct stat st {};
+  return ::stat(name, &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool dosCreate(const char* name, DosFile& file) {
   file = DosFile{};
-  file.handle = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  return file.handle >= 0;
+  file.handle = openNow(name, O_WRONLY | O_CREAT | O_TRUNC);
+  if (file.handle < 0) return false;
+  noteIdentity(file);
+  return true;
 }
 
 void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size) {
@@ -63,10 +98,25 @@ bool dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
 
 bool dosClose(DosFile& file) {
   if (file.handle < 0) return false;
-  bool ok = file.buffer ? flush(file) : !file.failed;
+  if (file.buffer) flush(file);
+  bool ok = !file.failed;
   if (::close(file.handle) != 0) ok = false;
-  file = DosFile{};
+  file.handle = -1;
+  file.buffer = nullptr;
+  file.bufferSize = 0;
+  file.buffered = 0;
   return ok;
 }
 
-bool dosDelete(const char* name) { return ::unlink(name) == 0; }
+bool dosDelete(const char* name) {
+  return ::unlink(name) == 0;
+}
+
+bool dosDeleteCreated(const char* name, const DosFile& closed) {
+  struct stat st {};
+  if (!closed.regular || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (static_cast<std::uint64_t>(st.st_dev) != closed.device ||
+      static_cast<std::uint64_t>(st.st_ino) != closed.inode)
+    return false;
+  return dosDelete(name);
+}
