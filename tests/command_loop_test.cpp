@@ -62,6 +62,24 @@ TEST(CommandLoop, LowerAndUpperQEndTheLoopButPgDnDoesNot) {
   EXPECT_EQ(state.lastKey, 'Q');
 }
 
+TEST(CommandLoop, RepeatGoesOnFromTheLastMatch) {
+  // Line 5 is on the first page; the next lines holding "Line 5" are 50 and 51, each
+  // brought to screen row 12.
+  EXPECT_EQ(loopWithKeys(numberedBook(100), "f \"line 5\" Enter Enter r r q"), -1);
+  EXPECT_EQ(state.topLine, 41);
+  EXPECT_FALSE(state.repeatingSearch);
+}
+
+TEST(CommandLoop, EmptyBookTakesEveryMovement) {
+  BookSpec book;
+  book.title = "Empty";
+  EXPECT_EQ(loopWithKeys(book, "PgDn End Down Space Up PgUp Home Right Tab q"), -1);
+  EXPECT_EQ(state.topLine, 1);
+  EXPECT_EQ(state.hScroll, 9);
+  for (int r = 2; r <= 24; ++r) EXPECT_EQ(screenText(r), std::string(80, ' ')) << "row " << r;
+  EXPECT_EQ(screenTextAt(4, 25, 10), "    0   0%");
+}
+
 TEST(CommandLoop, PositionFieldRefreshedAfterEveryKey) {
   startOnly(numberedBook(100), "Down F1 q");
   recordKeyWaits();
@@ -172,19 +190,17 @@ TEST_P(Gates, BlockedCommandsDoNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Gates,
-                         ::testing::Values(GateCase{"menu_one_item", 3, 1, "M", -1},
-                                           GateCase{"menu_no_item", 3, 0, "m", -1},
-                                           GateCase{"menu_two_items", 3, 2, "m", 255},
-                                           GateCase{"info_box", 3, 0, "i", 255},
-                                           GateCase{"repeat_before_search", 3, 0, "R", -1},
-                                           GateCase{"print_file_only", 2, 0, "P", -1},
-                                           GateCase{"export_print_only", 1, 0, "t", -1},
-                                           GateCase{"print_options_0", 0, 0, "p", -1},
-                                           GateCase{"export_options_0", 0, 0, "T", -1},
-                                           GateCase{"print_options_4", 4, 0, "P", -1},
-                                           GateCase{"export_options_4", 4, 0, "T", -1}),
-                         [](const auto& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Gates,
+    ::testing::Values(
+        GateCase{"menu_one_item", 3, 1, "M", -1}, GateCase{"menu_no_item", 3, 0, "m", -1},
+        GateCase{"menu_two_items", 3, 2, "m", 255}, GateCase{"info_box", 3, 0, "i", 255},
+        GateCase{"repeat_before_search", 3, 0, "R", -1}, GateCase{"find", 3, 0, "f", 255},
+        GateCase{"export_file_only", 2, 0, "T", 255}, GateCase{"export_both", 3, 0, "t", 255},
+        GateCase{"print_file_only", 2, 0, "P", -1}, GateCase{"export_print_only", 1, 0, "t", -1},
+        GateCase{"print_options_0", 0, 0, "p", -1}, GateCase{"export_options_0", 0, 0, "T", -1},
+        GateCase{"print_options_4", 4, 0, "P", -1}, GateCase{"export_options_4", 4, 0, "T", -1}),
+    [](const auto& param) { return param.param.name; });
 
 TEST(QuitQuestion, WaitsOnTheBottomRowInLightGrey) {
   startOnly(numberedBook(100), "Esc N q");
