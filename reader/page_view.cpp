@@ -28,6 +28,12 @@ unsigned displayWidth(std::uint8_t b) {
   return 1;
 }
 
+// The byte at an offset of the text block; past the block's end a line ends, so a
+// damaged line table or a last line without its end byte cannot run off the block.
+std::uint8_t textByte(std::size_t offset) {
+  return offset < TextBlockSize ? state.textBlock->bytes[offset] : LineEnd;
+}
+
 void writeBlanks(std::uint8_t column, std::uint8_t row, std::uint8_t attr, unsigned count) {
   if (count == 0) return;
   fastWrite(column, row, attr, fillString(' ', static_cast<std::uint8_t>(count)));
@@ -57,9 +63,8 @@ void drawLine(std::uint16_t n, std::uint8_t row) {
     return;
   }
   const BookHeader& h = *state.header;
-  const std::uint8_t* bytes = state.textBlock->bytes;
   std::size_t p = lineOffset(h, n);
-  state.rawLine = h.dictionaryUsed != 0 && bytes[p] == RawLineMark;
+  state.rawLine = h.dictionaryUsed != 0 && textByte(p) == RawLineMark;
   if (state.rawLine) ++p;
 
   const unsigned margin = h.leftMargin < ScreenColumns ? h.leftMargin : ScreenColumns;
@@ -69,11 +74,11 @@ void drawLine(std::uint16_t n, std::uint8_t row) {
     // scroll; drawing resumes at the first item not counted.
     unsigned w = margin;
     std::size_t q = p;
-    while (bytes[q] != LineEnd && w <= state.hScroll) {
-      w += displayWidth(bytes[q]);
+    while (textByte(q) != LineEnd && w <= state.hScroll) {
+      w += displayWidth(textByte(q));
       ++q;
     }
-    if (bytes[q] == LineEnd) {
+    if (textByte(q) == LineEnd) {
       writeBlanks(1, row, state.normalAttr, ScreenColumns);
       return;
     }
@@ -85,8 +90,8 @@ void drawLine(std::uint16_t n, std::uint8_t row) {
 
   ShortString one;
   one.length = 1;
-  for (; bytes[p] != LineEnd; ++p) {
-    const std::uint8_t b = bytes[p];
+  for (; textByte(p) != LineEnd; ++p) {
+    const std::uint8_t b = textByte(p);
     if (isFormatCode(b)) {
       state.currentAttr = isOnCode(b) ? state.emphasisAttr : state.normalAttr;
     } else if (b == TabCode) {

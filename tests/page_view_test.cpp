@@ -133,6 +133,19 @@ TEST(DrawLineRows, LinePastTheEndIsBlankAndRawFlagFollowsLine) {
   EXPECT_FALSE(state.rawLine);
 }
 
+TEST(DrawLineRows, LineRunningToTheEndOfTheTextBlockStopsThere) {
+  startOnly(numberedBook(1));
+  // A damaged image: line 1 starts three bytes before the block's end, no line end.
+  state.header->lineOffsets[0].set(TextBlockSize - 3);
+  for (std::size_t i = TextBlockSize - 3; i < TextBlockSize; ++i) state.textBlock->bytes[i] = 'x';
+  state.hScroll = 0;
+  drawLine(1, 2);
+  EXPECT_EQ(screenText(2), padded("xxx"));
+  state.hScroll = 1;
+  drawLine(1, 2);
+  EXPECT_EQ(screenText(2), padded(" x"));
+}
+
 using Movement = void (*)();
 
 struct MoveStep {
