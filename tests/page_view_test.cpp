@@ -243,6 +243,23 @@ TEST(PageView, LineScrollMovesTextRowsOnly) {
   EXPECT_EQ(screenText(25), bottom);
 }
 
+TEST(PageView, FiftyRowScreen) {
+  RunOptions o;
+  o.machine.rows = 50;
+  startOnly(numberedBook(100), "", o);
+  EXPECT_EQ(screenText(49), padded("Line 48"));
+  EXPECT_EQ(screenTextAt(1, 50, 14), " L:   48  48% ");
+  goToEnd();
+  EXPECT_EQ(screenText(2), padded("Line 53"));
+  EXPECT_EQ(screenText(49), padded("Line 100"));
+  shiftRight();
+  EXPECT_EQ(screenText(49), padded(" ne 100"));
+  lineUp();
+  EXPECT_EQ(screenText(2), padded(" ne 52"));
+  EXPECT_EQ(screenText(49), padded(" ne 99"));
+  EXPECT_EQ(screenTextAt(1, 50, 3), " L:") << "the bottom row does not move";
+}
+
 TEST(PageView, SidewaysLimits) {
   startOnly(numberedBook(3));
   for (int i = 0; i < 186; ++i) shiftRight();
