@@ -1,9 +1,490 @@
-// The terminal host (not yet built: it says so and the program does not start).
+// The terminal host: raw mode and the alternate screen while the program runs, the
+// screen drawn when the program waits, keys read and decoded, and the terminal put
+// back as it was on every way out (normal end, Ctrl-C, signals, a crash), with what
+// the console wrote last (a message, "^C") shown on the user's screen afterwards.
 #include "host/terminal_host.h"
 
-int terminalHostRows() { return 0; }
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <memory>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host/cp437.h"
+#include "host/key_decoder.h"
+#include "host/screen_renderer.h"
+#include "host/terminfo.h"
+#include "platform/bios.h"
+#include "platform/host.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/machine.h"
+#include "platform/video_memory.h"
+
+int videoRows();
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto FrameInterval = std::chrono::milliseconds(16); // at most about 60 a second
+
+int inFd = STDIN_FILENO;
+int outFd = STDOUT_FILENO;
+termios userModes{};
+bool active = false;       // raw mode and the alternate screen are in force
+bool terminalGone = false; // writes fail: nobody is there to see them
+
+TerminalCaps caps;
+std::unique_ptr<ScreenRenderer> renderer;
+int rendererRows = 0;
+KeyDecoder decoder;
+int escDelayMs = 25;
+Clock::time_point lastInput;
+Clock::time_point lastFrame;
+
+std::string enterSequence;
+// What leaves the terminal: kept in a plain array so that a signal handler can send it.
+char leaveSequence[256];
+std::size_t leaveLength = 0;
+
+std::string consoleTail; // what the console wrote since the program last waited
+
+int wakePipe[2] = {-1, -1};
+volatile std::sig_atomic_t interruptSignals = 0;
+volatile std::sig_atomic_t suspendRequested = 0;
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t continued = 0;
+
+void writeAll(const char* data, std::size_t size) {
+  while (size > 0 && !terminalGone) {
+    const ssize_t n = ::write(outFd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      terminalGone = true;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+void writeAll(const std::string& s) {
+  writeAll(s.data(), s.size());
+}
+
+// --- Terminal capabilities -------------------------------------------------------
+
+bool localeIsUtf8() {
+  const char* before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = before ? before : "C";
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 =
+      codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+bool readCapabilities(std::string& error) {
+  const char* term = std::getenv("TERM");
+  const bool known = terminfoLoad(term, outFd);
+  std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l", smam, rmam, resetShape;
+  caps = TerminalCaps{};
+  caps.utf8 = localeIsUtf8();
+  caps.mono = machineConfig().adapter == Adapter::Mono;
+  if (known) {
+    if (terminfoString("cup").empty()) {
+      error = std::string("the terminal (TERM=") + term + ") cannot place its cursor";
+      return false;
+    }
+    smcup = terminfoString("smcup");
+    rmcup = terminfoString("rmcup");
+    smam = terminfoString("smam");
+    rmam = terminfoString("rmam");
+    const int colours = terminfoNumber("colors");
+    caps.colours = colours > 0 ? colours : 8;
+    caps.backColourErase = terminfoFlag("bce");
+    caps.eraseChars = !terminfoString("ech").empty();
+    caps.scrollRegion = !terminfoString("csr").empty() && !terminfoString("il1").empty() &&
+                        !terminfoString("dl1").empty();
+    caps.lastCellWraps = rmam.empty() && terminfoFlag("am") && !terminfoFlag("xenl");
+    if (std::string s = terminfoString("cnorm"); !s.empty()) caps.cursorShow = s;
+    if (std::string s = terminfoString("civis"); !s.empty()) caps.cursorHide = s;
+    if (std::string ss = terminfoString("Ss"); !ss.empty()) {
+      // The PC's cursor blinks: blinking underline (3) or blinking block (1).
+      caps.cursorUnderline = terminfoWithParameter(ss, 3);
+      caps.cursorBlock = terminfoWithParameter(ss, 1);
+      resetShape = terminfoString("Se");
+    } else if (std::strncmp(term, "linux", 5) == 0) {
+      caps.cursorUnderline = "\x1b[?2c";
+      caps.cursorBlock = "\x1b[?6c";
+      resetShape = "\x1b[?0c";
+    }
+  } else {
+    // No terminfo entry: what every ANSI terminal understands, eight colours.
+    caps.colours = 8;
+    caps.eraseChars = false;
+    caps.backColourErase = false;
+  }
+  if (const char* ct = std::getenv("COLORTERM"); ct && *ct && caps.colours < 16) caps.colours = 16;
+
+  enterSequence = smcup + rmam + "\x1b[m\x1b[H\x1b[2J";
+  // CAN first: it ends any sequence a frame cut short by a signal left open.
+  std::string leave = "\x18\x1b[m" + resetShape + caps.cursorShow + smam;
+  leave += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
+  leaveLength = std::min(leave.size(), sizeof leaveSequence);
+  std::memcpy(leaveSequence, leave.data(), leaveLength);
+  return true;
+}
+
+// --- Entering and leaving ----------------------------------------------------------
+
+termios rawModes() {
+  termios raw = userModes;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // ISIG stays: Ctrl-C, Ctrl-Z and Ctrl-\ arrive as signals, handled below.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+void querySize(int& rows, int& columns) {
+  winsize ws{};
+  rows = 25;
+  columns = 80;
+  if (ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+  }
+}
+
+void enterTerminal() {
+  if (active) return;
+  const termios raw = rawModes();
+  tcsetattr(inFd, TCSADRAIN, &raw);
+  writeAll(enterSequence);
+  active = true;
+  int rows = 0, columns = 0;
+  querySize(rows, columns);
+  if (renderer) renderer->resize(rows, columns);
+  lastFrame = Clock::time_point{};
+}
+
+// Only write() and tcsetattr(): a signal handler calls it.
+void leaveTerminal() {
+  if (!active) return;
+  active = false;
+  if (!terminalGone) {
+    const char* p = leaveSequence;
+    std::size_t left = leaveLength;
+    while (left > 0) {
+      const ssize_t n = ::write(outFd, p, left);
+      if (n <= 0) {
+        if (n < 0 && errno == EINTR) continue;
+        break;
+      }
+      p += n;
+      left -= static_cast<std::size_t>(n);
+    }
+  }
+  tcsetattr(inFd, TCSADRAIN, &userModes);
+}
+
+// --- Signals -------------------------------------------------------------------------
+
+void wake() {
+  const char b = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wakePipe[1], &b, 1);
+}
+
+void onInterrupt(int) {
+  const int saved = errno;
+  if (interruptSignals > 0) {
+    // The program has not taken the first Ctrl-C: it is stuck. End it here.
+    leaveTerminal();
+    [[maybe_unused]] const ssize_t n = ::write(outFd, "^C\r\n", 4);
+    _exit(255);
+  }
+  interruptSignals = interruptSignals + 1;
+  wake();
+  errno = saved;
+}
+
+void onSuspend(int) {
+  const int saved = errno;
+  suspendRequested = 1;
+  wake();
+  errno = saved;
+}
+
+void onResize(int) {
+  const int saved = errno;
+  resized = 1;
+  wake();
+  errno = saved;
+}
+
+void onContinue(int) {
+  const int saved = errno;
+  continued = 1;
+  wake();
+  errno = saved;
+}
+
+// Terminating and fatal signals: the terminal first, then the signal's own end.
+void onFatal(int sig) {
+  leaveTerminal();
+  std::signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void installHandler(int sig, void (*handler)(int), int flags = 0) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void installSignals() {
+  installHandler(SIGINT, onInterrupt, SA_RESTART);
+  installHandler(SIGTSTP, onSuspend, SA_RESTART);
+  installHandler(SIGWINCH, onResize, SA_RESTART);
+  installHandler(SIGCONT, onContinue, SA_RESTART);
+  for (int sig : FatalSignals) installHandler(sig, onFatal, SA_RESETHAND | SA_NODEFER);
+}
+
+// --- Drawing and reading ---------------------------------------------------------
+
+void draw(bool now) {
+  if (!active) return;
+  const Clock::time_point t = Clock::now();
+  if (!now && t - lastFrame < FrameInterval) return;
+  if (!renderer || rendererRows != videoRows()) {
+    rendererRows = videoRows();
+    renderer = std::make_unique<ScreenRenderer>(caps, rendererRows);
+    int rows = 0, columns = 0;
+    querySize(rows, columns);
+    renderer->resize(rows, columns);
+  }
+  const std::string bytes = renderer->frame(videoMemory(), videoState());
+  if (bytes.empty()) return;
+  writeAll(bytes);
+  lastFrame = t;
+}
+
+void suspend() {
+  leaveTerminal();
+  std::signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP); // stops here until the shell continues the program
+  installHandler(SIGTSTP, onSuspend, SA_RESTART);
+  enterTerminal();
+  draw(true);
+}
+
+// Signals that arrived, acted on outside the handlers.
+void takeSignals() {
+  char drain[64];
+  while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+  }
+  if (interruptSignals > 0) {
+    interruptSignals = 0;
+    keyboardRequestBreak();
+  }
+  if (suspendRequested) {
+    suspendRequested = 0;
+    suspend();
+  }
+  if (continued) {
+    continued = 0;
+    if (!active) {
+      enterTerminal();
+      draw(true);
+    }
+  }
+  if (resized) {
+    resized = 0;
+    int rows = 0, columns = 0;
+    querySize(rows, columns);
+    if (renderer) renderer->resize(rows, columns);
+    draw(true);
+  }
+}
+
+void pushKeys(const std::vector<DecodedKey>& keys) {
+  for (const DecodedKey& k : keys) {
+    if (k.isBreak)
+      keyboardRequestBreak();
+    else
+      keyboardPush(k.key);
+  }
+}
+
+bool readInput() {
+  char buf[4096];
+  const ssize_t n = ::read(inFd, buf, sizeof buf);
+  if (n <= 0) return false;
+  std::vector<DecodedKey> keys;
+  decodeKeys(decoder, std::string_view(buf, static_cast<std::size_t>(n)), keys);
+  pushKeys(keys);
+  lastInput = Clock::now();
+  return true;
+}
+
+int msUntil(Clock::time_point t) {
+  const auto d = std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count();
+  return d < 0 ? 0 : static_cast<int>(d) + 1;
+}
+
+// Draws, reads and decodes keys until the deadline (none: until a key), returning
+// early when a key or a break arrives if `untilKey`.
+void pump(int timeoutMs, bool untilKey) {
+  const bool forever = timeoutMs < 0;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
+  for (;;) {
+    takeSignals();
+    draw(false);
+    if (untilKey && (keyboardHasKey() || keyboardBreakRequested())) return;
+    int wait = forever ? -1 : msUntil(deadline);
+    if (timeoutMs == 0) wait = 0;
+    if (active && Clock::now() - lastFrame < FrameInterval) {
+      const int frameDue = msUntil(lastFrame + FrameInterval);
+      if (wait < 0 || frameDue < wait) wait = frameDue; // a frame may be waiting to go out
+    }
+    if (decoderPending(decoder)) {
+      const int escDue = msUntil(lastInput + std::chrono::milliseconds(escDelayMs));
+      if (wait < 0 || escDue < wait) wait = escDue;
+    }
+    pollfd fds[2] = {{inFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, wait);
+    if (ready > 0 && (fds[0].revents & POLLIN)) readInput();
+    if (ready > 0 && !(fds[0].revents & POLLIN) &&
+        (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      // The terminal hung up: end as on SIGHUP.
+      terminalGone = true;
+      raise(SIGHUP);
+    }
+    if (decoderPending(decoder) &&
+        Clock::now() - lastInput >= std::chrono::milliseconds(escDelayMs)) {
+      std::vector<DecodedKey> keys;
+      decoderTimeout(decoder, keys);
+      pushKeys(keys);
+    }
+    if (untilKey && (keyboardHasKey() || keyboardBreakRequested())) {
+      takeSignals();
+      return;
+    }
+    if (timeoutMs == 0) {
+      takeSignals();
+      return;
+    }
+    if (!forever && Clock::now() >= deadline) return;
+  }
+}
+
+// --- The host operations -----------------------------------------------------------
+
+void hostWait(int timeoutMs) {
+  consoleTail.clear();
+  pump(timeoutMs, true);
+}
+
+void hostScrolled(int left, int top, int right, int bottom, bool down) {
+  if (renderer) renderer->scrolled(left, top, right, bottom, down);
+}
+
+void hostDelay(unsigned milliseconds) {
+  consoleTail.clear();
+  pump(static_cast<int>(milliseconds), false);
+}
+
+void hostBell() {
+  if (renderer) renderer->bell();
+}
+
+void hostConsoleText(std::string_view text) {
+  consoleTail.append(text);
+}
+
+// The console's last words on the user's own screen, as glyphs.
+void showConsoleTail() {
+  std::string out;
+  for (char ch : consoleTail) {
+    const auto b = static_cast<std::uint8_t>(ch);
+    if (b == '\r' || b == '\n')
+      out += ch;
+    else if (b == 7 || b == 8)
+      continue;
+    else if (caps.utf8)
+      appendUtf8(out, Cp437ToUnicode[b]);
+    else
+      out += Cp437ToAscii[b];
+  }
+  consoleTail.clear();
+  writeAll(out);
+}
+
+void hostEnd(int) {
+  const bool wasActive = active;
+  leaveTerminal();
+  if (wasActive) showConsoleTail();
+}
+
+void leaveAtExit() {
+  leaveTerminal();
+}
+
+} // namespace
+
+int terminalHostRows() {
+  if (!isatty(STDIN_FILENO)) return 0;
+  winsize ws{};
+  if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0) return 0;
+  return ws.ws_row;
+}
 
 bool terminalHostInstall(std::string& error) {
-  error = "this build has no terminal host yet; run with OCTAVO_SCRIPT";
-  return false;
+  if (!isatty(STDIN_FILENO)) {
+    error = "standard input is not a terminal; the book must be read in a terminal";
+    return false;
+  }
+  if (!isatty(STDOUT_FILENO)) {
+    error = "standard output is not a terminal; the book must be read in a terminal";
+    return false;
+  }
+  if (tcgetattr(inFd, &userModes) != 0) {
+    error = std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return false;
+  }
+  if (!readCapabilities(error)) return false;
+  if (pipe(wakePipe) != 0) {
+    error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  for (int fd : wakePipe) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  decoder = KeyDecoder{};
+  decoder.utf8 = caps.utf8;
+  escDelayMs = escapeDelayMs();
+  installSignals();
+  std::atexit(leaveAtExit);
+  enterTerminal();
+  hostInstall({hostWait, hostScrolled, hostDelay, hostBell, hostConsoleText, hostEnd});
+  return true;
 }

@@ -6,5 +6,6 @@
 
 // The terminal's height in rows, or 0 when standard input is not a terminal.
 int terminalHostRows();
-// Takes over the terminal and installs the host; false with a message on failure.
+// Takes over the terminal and installs the host; false with a message on failure
+// (standard input or output not a terminal, a terminal that cannot place its cursor).
 bool terminalHostInstall(std::string& error);

@@ -1,0 +1,328 @@
+// The screen renderer.
+#include "host/screen_renderer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "host/cp437.h"
+
+namespace {
+
+// PC colour numbers (blue is 1, red 4) and ANSI colour numbers (red is 1, blue 4).
+constexpr int PcToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// Changed cells closer than this are sent in one span: rewriting a few unchanged cells
+// costs less than a cursor move.
+constexpr int MergeGap = 6;
+// Runs of blanks at least this long are erased (ECH) rather than written: at the end
+// of a span, or followed by a cursor move past them.
+constexpr int EraseAtEnd = 6;
+constexpr int EraseInside = 11;
+
+constexpr int ScreenColumns = 80;
+
+void appendNumber(std::string& out, int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%d", n);
+  out += buf;
+}
+
+bool isBlank(std::uint8_t ch) {
+  return ch == ' ' || ch == 0;
+}
+
+} // namespace
+
+ScreenRenderer::ScreenRenderer(const TerminalCaps& caps, int screenRows)
+    : caps_(caps), rows_(screenRows) {
+  for (int c = 0; c < 256; ++c) {
+    if (caps_.utf8)
+      appendUtf8(glyphs_[c], Cp437ToUnicode[c]);
+    else
+      glyphs_[c] = std::string(1, Cp437ToAscii[c]);
+  }
+  resize(screenRows, ScreenColumns);
+}
+
+void ScreenRenderer::resize(int terminalRows, int terminalColumns) {
+  termRows_ = std::max(terminalRows, 1);
+  termColumns_ = std::max(terminalColumns, 1);
+  if (clipped()) {
+    visibleRows_ = std::min(rows_, termRows_ - 1);
+    visibleColumns_ = std::min(ScreenColumns, termColumns_);
+  } else {
+    visibleRows_ = rows_;
+    visibleColumns_ = ScreenColumns;
+  }
+  forget();
+}
+
+void ScreenRenderer::forget() {
+  shown_.assign(static_cast<std::size_t>(rows_) * ScreenColumns, Unknown);
+  scrolls_.clear();
+  clearFirst_ = true;
+  penKnown_ = false;
+  curRow_ = curColumn_ = -1;
+  cursorVisible_ = -1;
+  cursorShape_ = -1;
+}
+
+bool ScreenRenderer::clipped() const {
+  return termColumns_ < ScreenColumns || termRows_ < rows_;
+}
+
+std::string ScreenRenderer::tooSmallNotice() const {
+  char buf[128];
+  std::snprintf(buf, sizeof buf,
+                " The window is too small for this book: it needs %d x %d, it has %d x %d ",
+                ScreenColumns, rows_, termColumns_, termRows_);
+  return buf;
+}
+
+void ScreenRenderer::scrolled(int left, int top, int right, int bottom, bool down) {
+  scrolls_.push_back({left, top, right, bottom, down});
+}
+
+void ScreenRenderer::bell() {
+  pendingBell_ = true;
+}
+
+ScreenRenderer::Pen ScreenRenderer::penOf(std::uint8_t attr, bool blinkEnabled) const {
+  Pen p;
+  if (caps_.mono) {
+    // The monochrome adapter: black, normal, intense, underlined and reverse.
+    const int low = attr & 0x77;
+    if (low == 0x00) {
+      p.fg = 0;
+      p.bg = 0;
+    } else if (low == 0x70) {
+      p.fg = (attr & 0x08) ? 8 : 0;
+      p.bg = (!blinkEnabled && (attr & 0x80)) ? 15 : 7;
+    } else {
+      p.fg = (attr & 0x08) ? 15 : 7;
+      p.bg = 0;
+      p.underline = (attr & 0x07) == 1;
+    }
+  } else {
+    p.fg = PcToAnsi[attr & 0x0F];
+    p.bg = PcToAnsi[(attr >> 4) & (blinkEnabled ? 0x07 : 0x0F)];
+  }
+  p.blink = blinkEnabled && (attr & 0x80);
+  if (caps_.colours < 16) {
+    if (p.fg >= 8) {
+      p.fg -= 8;
+      p.bold = true;
+    }
+    if (p.bg >= 8) p.bg -= 8;
+  }
+  return p;
+}
+
+void ScreenRenderer::setPen(const Pen& p) {
+  if (penKnown_ && p == pen_) return;
+  const bool reset = !penKnown_ || (pen_.bold && !p.bold) || (pen_.blink && !p.blink) ||
+                     (pen_.underline && !p.underline);
+  const Pen from = reset ? Pen{} : pen_;
+  std::string codes;
+  auto add = [&codes](int n) {
+    if (!codes.empty()) codes += ';';
+    appendNumber(codes, n);
+  };
+  if (reset) add(0);
+  if (p.bold && !from.bold) add(1);
+  if (p.underline && !from.underline) add(4);
+  if (p.blink && !from.blink) add(5);
+  if (p.fg != from.fg && p.fg >= 0) add(p.fg < 8 ? 30 + p.fg : 90 + p.fg - 8);
+  if (p.bg != from.bg && p.bg >= 0) add(p.bg < 8 ? 40 + p.bg : 100 + p.bg - 8);
+  out_ += "\x1b[";
+  out_ += codes;
+  out_ += 'm';
+  pen_ = p;
+  penKnown_ = true;
+}
+
+void ScreenRenderer::moveTo(int row, int column) {
+  if (curRow_ == row && curColumn_ == column) return;
+  if (curRow_ >= 0 && curColumn_ >= 0) {
+    if (row == curRow_ && column == 0) {
+      out_ += '\r';
+    } else if (row == curRow_ + 1 && column == 0) {
+      out_ += "\r\n";
+    } else if (row == curRow_ && column > curColumn_ && column - curColumn_ < 10) {
+      out_ += "\x1b[";
+      if (column - curColumn_ > 1) appendNumber(out_, column - curColumn_);
+      out_ += 'C';
+    } else {
+      curRow_ = -1;
+    }
+  } else {
+    curRow_ = -1;
+  }
+  if (curRow_ < 0) {
+    out_ += "\x1b[";
+    appendNumber(out_, row + 1);
+    if (column > 0) {
+      out_ += ';';
+      appendNumber(out_, column + 1);
+    }
+    out_ += 'H';
+  }
+  curRow_ = row;
+  curColumn_ = column;
+}
+
+void ScreenRenderer::applyScrolls() {
+  const bool usable = caps_.scrollRegion && !clipped();
+  for (std::size_t i = 0; i < scrolls_.size();) {
+    const RendererScroll s = scrolls_[i];
+    std::size_t n = 1;
+    while (i + n < scrolls_.size() && scrolls_[i + n].left == s.left &&
+           scrolls_[i + n].top == s.top && scrolls_[i + n].right == s.right &&
+           scrolls_[i + n].bottom == s.bottom && scrolls_[i + n].down == s.down)
+      ++n;
+    i += n;
+    const int top = s.top - 1, bottom = s.bottom - 1;
+    if (!usable || s.left != 1 || s.right != ScreenColumns || top < 0 || bottom >= rows_ ||
+        top >= bottom)
+      continue; // the changed cells are drawn instead
+    const int count = std::min(static_cast<int>(n), bottom - top + 1);
+    // The lines the terminal opens are blank in its default colours, which the cells
+    // beyond column 80 must keep.
+    out_ += "\x1b[m";
+    pen_ = Pen{};
+    penKnown_ = true;
+    out_ += "\x1b[";
+    appendNumber(out_, top + 1);
+    out_ += ';';
+    appendNumber(out_, bottom + 1);
+    out_ += 'r';
+    curRow_ = curColumn_ = -1;
+    moveTo(top, 0);
+    out_ += "\x1b[";
+    if (count > 1) appendNumber(out_, count);
+    out_ += s.down ? 'L' : 'M';
+    out_ += "\x1b[r";
+    curRow_ = curColumn_ = 0; // resetting the region homes the cursor
+    auto rowAt = [this](int r) {
+      return shown_.begin() + static_cast<std::ptrdiff_t>(r) * ScreenColumns;
+    };
+    if (s.down) {
+      std::copy_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
+      std::fill(rowAt(top), rowAt(top + count), Unknown);
+    } else {
+      std::copy(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
+      std::fill(rowAt(bottom + 1 - count), rowAt(bottom + 1), Unknown);
+    }
+  }
+  scrolls_.clear();
+}
+
+void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnabled) {
+  const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * 160;
+  std::uint32_t* shown = &shown_[static_cast<std::size_t>(row) * ScreenColumns];
+  auto cellAt = [mem](int c) -> std::uint32_t {
+    return static_cast<std::uint32_t>(mem[c * 2 + 1]) << 8 | mem[c * 2];
+  };
+  int last = visibleColumns_ - 1;
+  if (caps_.lastCellWraps && row == termRows_ - 1 && last == termColumns_ - 1) --last;
+  int c = 0;
+  while (c <= last) {
+    if (shown[c] == cellAt(c)) {
+      ++c;
+      continue;
+    }
+    // A span: from this changed cell to the last changed cell with no long gap.
+    const int start = c;
+    int end = c;
+    for (int k = c + 1; k <= last && k - end <= MergeGap; ++k)
+      if (shown[k] != cellAt(k)) end = k;
+    moveTo(row, start);
+    for (int k = start; k <= end;) {
+      const std::uint8_t ch = mem[k * 2];
+      const std::uint8_t attr = mem[k * 2 + 1];
+      const Pen p = penOf(attr, blinkEnabled);
+      if (isBlank(ch) && caps_.eraseChars && caps_.backColourErase && !p.underline) {
+        int n = 1;
+        while (k + n <= end && isBlank(mem[(k + n) * 2]) && mem[(k + n) * 2 + 1] == attr) ++n;
+        const bool atEnd = k + n > end;
+        if (n >= (atEnd ? EraseAtEnd : EraseInside)) {
+          setPen(p);
+          out_ += "\x1b[";
+          appendNumber(out_, n);
+          out_ += 'X';
+          for (int j = k; j < k + n; ++j) shown[j] = cellAt(j);
+          k += n;
+          if (!atEnd) moveTo(row, k);
+          continue;
+        }
+      }
+      setPen(p);
+      out_ += glyphs_[ch];
+      shown[k] = cellAt(k);
+      ++k;
+      if (++curColumn_ >= termColumns_) curRow_ = curColumn_ = -1; // at the margin: not sure
+    }
+    c = end + 1;
+  }
+}
+
+void ScreenRenderer::placeCursor(const VideoState& v) {
+  const bool hiddenByShape =
+      (v.cursorStart & 0x20) || (v.cursorStart & 0x1F) > (v.cursorEnd & 0x1F);
+  const bool onScreen = v.cursorRow < visibleRows_ && v.cursorColumn < visibleColumns_;
+  const int visible = !hiddenByShape && onScreen ? 1 : 0;
+  // A cursor of a third of the cell or less is the underline; more is a block.
+  const int cellLines = caps_.mono ? 14 : 8;
+  const int height = (v.cursorEnd & 0x1F) - (v.cursorStart & 0x1F) + 1;
+  const int shape = height * 3 <= cellLines ? 0 : 1;
+  if (visible) moveTo(v.cursorRow, v.cursorColumn);
+  if (visible && shape != cursorShape_ && !caps_.cursorUnderline.empty()) {
+    out_ += shape == 0 ? caps_.cursorUnderline : caps_.cursorBlock;
+    cursorShape_ = shape;
+  }
+  if (visible != cursorVisible_) {
+    out_ += visible ? caps_.cursorShow : caps_.cursorHide;
+    cursorVisible_ = visible;
+  }
+}
+
+std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& video) {
+  out_.clear();
+  if (clearFirst_) {
+    out_ += "\x1b[m\x1b[H\x1b[2J";
+    pen_ = Pen{};
+    penKnown_ = true;
+    curRow_ = curColumn_ = 0;
+    scrolls_.clear();
+    if (clipped()) {
+      std::string notice = tooSmallNotice();
+      notice.resize(std::min<std::size_t>(
+          notice.size(), static_cast<std::size_t>(termColumns_ - (caps_.lastCellWraps ? 1 : 0))));
+      moveTo(termRows_ - 1, 0);
+      out_ += "\x1b[7m";
+      out_ += notice;
+      out_ += "\x1b[m";
+      curRow_ = curColumn_ = -1;
+    }
+    clearFirst_ = false;
+    blinkShown_ = video.blinkEnabled;
+  }
+  if (video.blinkEnabled != blinkShown_) {
+    // Bit 7 changes its meaning: every cell that has it looks different now.
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < ScreenColumns; ++c)
+        if (memory[r * 160 + c * 2 + 1] & 0x80)
+          shown_[static_cast<std::size_t>(r) * ScreenColumns + c] = Unknown;
+    blinkShown_ = video.blinkEnabled;
+  }
+  applyScrolls();
+  for (int r = 0; r < visibleRows_; ++r) drawRow(r, memory, video.blinkEnabled);
+  placeCursor(video);
+  if (pendingBell_) {
+    out_ += '\a';
+    pendingBell_ = false;
+  }
+  std::string result;
+  result.swap(out_);
+  return result;
+}

@@ -1,0 +1,86 @@
+// The screen renderer: the emulated text screen (video memory, cursor, blink mode)
+// turned into the bytes that make a terminal show it. It remembers what the terminal
+// shows and sends only what changed: per row the changed spans, attribute changes only
+// where the attribute changes, cursor moves only where needed, and the console's
+// one-line scrolls as scrolls of the terminal. Every cell is sent as its glyph, never
+// as the byte it holds, so nothing on the screen can act as a control code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/bios.h"
+
+// What the terminal can do, as its terminfo entry says.
+struct TerminalCaps {
+  bool utf8 = true;       // glyphs as UTF-8; else ASCII stand-ins
+  int colours = 16;       // below 16: bright foregrounds by bold, no bright backgrounds
+  bool mono = false;      // the monochrome adapter: grey shades, underline, reverse
+  bool eraseChars = true; // ECH erases characters
+  bool backColourErase = true;
+  bool scrollRegion = true;   // DECSTBM and insert/delete line
+  bool lastCellWraps = false; // writing the bottom-right cell scrolls the terminal
+  std::string cursorShow = "\x1b[?25h";
+  std::string cursorHide = "\x1b[?25l";
+  std::string cursorUnderline; // empty: the terminal cannot shape its cursor
+  std::string cursorBlock;
+};
+
+struct RendererScroll {
+  int left, top, right, bottom; // 1-based
+  bool down;
+};
+
+class ScreenRenderer {
+public:
+  ScreenRenderer(const TerminalCaps& caps, int screenRows);
+
+  // The terminal's size; what it showed is forgotten and the next frame draws all.
+  void resize(int terminalRows, int terminalColumns);
+  // The terminal's contents are unknown (after a suspend): the next frame draws all.
+  void forget();
+  // The console moved rows top..bottom by one line (see HostOps::scrolled).
+  void scrolled(int left, int top, int right, int bottom, bool down);
+  void bell();
+
+  // The bytes that bring the terminal from what it shows to this screen; empty when
+  // nothing changed. `memory` is video memory (160 bytes a row).
+  std::string frame(const std::uint8_t* memory, const VideoState& video);
+
+  // The notice shown when the terminal is smaller than the screen.
+  std::string tooSmallNotice() const;
+  bool clipped() const;
+
+private:
+  struct Pen {
+    int fg = -1, bg = -1; // ANSI colour numbers, -1 the terminal's default
+    bool bold = false, blink = false, underline = false;
+    bool operator==(const Pen&) const = default;
+  };
+  Pen penOf(std::uint8_t attr, bool blinkEnabled) const;
+  void setPen(const Pen& pen);
+  void moveTo(int row, int column);
+  void applyScrolls();
+  void drawRow(int row, const std::uint8_t* memory, bool blinkEnabled);
+  void placeCursor(const VideoState& video);
+
+  static constexpr std::uint32_t Unknown = 0x10000;
+
+  TerminalCaps caps_;
+  int rows_;
+  int termRows_ = 25, termColumns_ = 80;
+  int visibleRows_ = 25, visibleColumns_ = 80;
+  std::vector<std::uint32_t> shown_; // attr << 8 | char, or Unknown
+  std::vector<RendererScroll> scrolls_;
+  std::string glyphs_[256];
+  std::string out_;
+  bool clearFirst_ = true;
+  bool pendingBell_ = false;
+  bool blinkShown_ = false;
+  bool penKnown_ = false;
+  Pen pen_;
+  int curRow_ = -1, curColumn_ = -1; // -1: not known
+  int cursorVisible_ = -1;           // -1 not known, 0 hidden, 1 shown
+  int cursorShape_ = -1;             // 0 underline, 1 block
+};

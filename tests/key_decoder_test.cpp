@@ -1,0 +1,180 @@
+// The terminal's key decoder: what xterm, tmux, screen and the Linux console send
+// for each key the reader uses, and reads split, joined, cut short or unknown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/key_decoder.h"
+
+namespace {
+
+struct Case {
+  const char* terminal;
+  const char* bytes;
+  std::uint8_t character;
+  std::uint8_t scan;
+};
+
+// What each terminal sends (its key sequences, as its terminfo entry and its manual
+// give them) and the PC key that must arrive.
+// clang-format off
+const Case Cases[] = {
+    // Keys every terminal sends alike.
+    {"any", "\r", 13, 28},        {"any", "\x7f", 8, 14},      {"any", "\b", 8, 14},
+    {"any", "\t", 9, 15},         {"any", "a", 'a', 30},       {"any", "Q", 'Q', 16},
+    {"any", " ", ' ', 57},        {"any", "~", '~', 41},       {"any", "5", '5', 6},
+    {"any", "\x01", 1, 30},       {"any", "\x1b" "c", 0, 46},  {"any", "\x1b" "C", 0, 46},
+    {"any", "\x1b" "x", 0, 45},   {"any", "\x1b" "1", 0, 120}, {"any", "\x1b" "0", 0, 129},
+    {"any", "\xc3\xa9", 130, 0},  // é typed as UTF-8 is CP437 82h
+    // xterm (xterm-256color), cursor keys in normal and application mode.
+    {"xterm", "\x1b[A", 0, 72},      {"xterm", "\x1bOA", 0, 72},     {"xterm", "\x1b[B", 0, 80},
+    {"xterm", "\x1b[C", 0, 77},      {"xterm", "\x1bOD", 0, 75},     {"xterm", "\x1b[H", 0, 71},
+    {"xterm", "\x1bOH", 0, 71},      {"xterm", "\x1b[F", 0, 79},     {"xterm", "\x1bOF", 0, 79},
+    {"xterm", "\x1b[5~", 0, 73},     {"xterm", "\x1b[6~", 0, 81},    {"xterm", "\x1b[2~", 0, 82},
+    {"xterm", "\x1b[3~", 0, 83},     {"xterm", "\x1b[Z", 0, 15},
+    {"xterm", "\x1b[5;5~", 0, 132},  {"xterm", "\x1b[6;5~", 0, 118}, {"xterm", "\x1b[1;5H", 0, 119},
+    {"xterm", "\x1b[1;5F", 0, 117},  {"xterm", "\x1b[1;5D", 0, 115}, {"xterm", "\x1b[1;5C", 0, 116},
+    {"xterm", "\x1b[1;5A", 0, 141},  {"xterm", "\x1b[1;3B", 0, 160}, {"xterm", "\x1b[1;2A", 0, 72},
+    {"xterm", "\x1b[5;3~", 0, 153},  {"xterm", "\x1b[3;5~", 0, 147},
+    {"xterm", "\x1bOP", 0, 59},      {"xterm", "\x1bOQ", 0, 60},     {"xterm", "\x1bOR", 0, 61},
+    {"xterm", "\x1bOS", 0, 62},      {"xterm", "\x1b[15~", 0, 63},   {"xterm", "\x1b[17~", 0, 64},
+    {"xterm", "\x1b[18~", 0, 65},    {"xterm", "\x1b[19~", 0, 66},   {"xterm", "\x1b[20~", 0, 67},
+    {"xterm", "\x1b[21~", 0, 68},    {"xterm", "\x1b[23~", 0, 133},  {"xterm", "\x1b[24~", 0, 134},
+    {"xterm", "\x1b[1;2R", 0, 86},   {"xterm", "\x1b[1;2P", 0, 84},  {"xterm", "\x1b[21;2~", 0, 93},
+    {"xterm", "\x1b[21;5~", 0, 103}, {"xterm", "\x1b[1;5P", 0, 94},
+    {"xterm", "\x1b[1;3P", 0, 104},  {"xterm", "\x1b[1;3Q", 0, 105}, {"xterm", "\x1b[1;3S", 0, 107},
+    {"xterm", "\x1b[17;3~", 0, 109}, {"xterm", "\x1b[19;3~", 0, 111},{"xterm", "\x1b[20;3~", 0, 112},
+    {"xterm", "\x1b[21;3~", 0, 113}, {"xterm", "\x1b[24;3~", 0, 140},{"xterm", "\x1b[23;2~", 0, 135},
+    {"xterm", "\x1b[1;9P", 0, 104},  // Meta taken as Alt
+    {"xterm", "\x1b[27;3;99~", 0, 46}, // modifyOtherKeys: Alt-c
+    {"xterm", "\x1b[99;3u", 0, 46},    // CSI u: Alt-c
+    {"xterm", "\x1b[27u", 27, 1},      {"xterm", "\x1b[9;2u", 0, 15},
+    {"xterm", "\x1bOM", 13, 28},       {"xterm", "\x1bOk", '+', 13},
+    // tmux (tmux-256color).
+    {"tmux", "\x1b[1~", 0, 71},      {"tmux", "\x1b[4~", 0, 79},     {"tmux", "\x1bOA", 0, 72},
+    {"tmux", "\x1b[5;5~", 0, 132},   {"tmux", "\x1b[6;5~", 0, 118},  {"tmux", "\x1b[1;3P", 0, 104},
+    {"tmux", "\x1b[1;3Q", 0, 105},   {"tmux", "\x1b[21;5~", 0, 103}, {"tmux", "\x1b[1;2R", 0, 86},
+    {"tmux", "\x1b[Z", 0, 15},       {"tmux", "\x1b" "c", 0, 46},
+    // screen (screen-256color).
+    {"screen", "\x1b[1~", 0, 71},    {"screen", "\x1b[4~", 0, 79},   {"screen", "\x1bOP", 0, 59},
+    {"screen", "\x1b[15~", 0, 63},   {"screen", "\x1b[5~", 0, 73},   {"screen", "\x1b[6~", 0, 81},
+    // The Linux console.
+    {"linux", "\x1b[[A", 0, 59},     {"linux", "\x1b[[B", 0, 60},    {"linux", "\x1b[[E", 0, 63},
+    {"linux", "\x1b[1~", 0, 71},     {"linux", "\x1b[4~", 0, 79},    {"linux", "\x1b[2~", 0, 82},
+    {"linux", "\x1b[25~", 0, 86},    {"linux", "\x1b[34~", 0, 93},   {"linux", "\x1b[A", 0, 72},
+    // rxvt.
+    {"rxvt", "\x1b[7~", 0, 71},      {"rxvt", "\x1b[8~", 0, 79},     {"rxvt", "\x1b[5^", 0, 132},
+    {"rxvt", "\x1b[6^", 0, 118},     {"rxvt", "\x1bOd", 0, 115},     {"rxvt", "\x1b[25~", 0, 86},
+    {"rxvt", "\x1b\x1b[A", 0, 152},
+};
+// clang-format on
+
+std::vector<DecodedKey> decodeAll(const std::vector<std::string>& reads, bool timeOut = true) {
+  KeyDecoder d;
+  std::vector<DecodedKey> keys;
+  for (const auto& r : reads) decodeKeys(d, r, keys);
+  if (timeOut && decoderPending(d)) decoderTimeout(d, keys);
+  return keys;
+}
+
+std::string show(const std::vector<DecodedKey>& keys) {
+  std::string s;
+  for (const auto& k : keys)
+    s += k.isBreak ? "Break "
+                   : std::to_string(k.key.character) + "/" + std::to_string(k.key.scan) + " ";
+  return s;
+}
+
+TEST(KeyDecoder, EachTerminalsSequencesGiveThePcKey) {
+  for (const Case& c : Cases) {
+    // Whole, and then byte by byte, as if every byte came in its own read.
+    std::vector<std::string> bytewise;
+    for (const char* p = c.bytes; *p; ++p) bytewise.emplace_back(1, *p);
+    for (const auto& reads : {std::vector<std::string>{c.bytes}, bytewise}) {
+      KeyDecoder d;
+      std::vector<DecodedKey> keys;
+      for (const auto& r : reads) decodeKeys(d, r, keys);
+      ASSERT_EQ(keys.size(), 1u) << c.terminal << " " << testing::PrintToString(c.bytes) << ": "
+                                 << show(keys);
+      EXPECT_EQ(keys[0].key.character, c.character)
+          << c.terminal << " " << testing::PrintToString(c.bytes);
+      EXPECT_EQ(keys[0].key.scan, c.scan) << c.terminal << " " << testing::PrintToString(c.bytes);
+      EXPECT_FALSE(decoderPending(d)) << "a complete key leaves nothing waiting";
+    }
+  }
+}
+
+TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheTimeOut) {
+  KeyDecoder d;
+  std::vector<DecodedKey> keys;
+  decodeKeys(d, "\x1b", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoderPending(d));
+  decoderTimeout(d, keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].key.character, 27);
+  EXPECT_EQ(keys[0].key.scan, 1);
+  EXPECT_FALSE(decoderPending(d));
+
+  // Esc pressed twice quickly is two Escs; Esc then N after the time-out is Esc, N.
+  EXPECT_EQ(show(decodeAll({"\x1b\x1b"})), "27/1 27/1 ");
+  KeyDecoder e;
+  keys.clear();
+  decodeKeys(e, "\x1b", keys);
+  decoderTimeout(e, keys);
+  decodeKeys(e, "N", keys);
+  EXPECT_EQ(show(keys), "27/1 78/49 ");
+}
+
+TEST(KeyDecoder, SeveralKeysInOneReadAndKeysSplitAcrossReads) {
+  EXPECT_EQ(show(decodeAll({"q\x1b[6~\x1b[A\r"})), "113/16 0/81 0/72 13/28 ");
+  EXPECT_EQ(show(decodeAll({"\x1b[5", ";5", "~x"})), "0/132 120/45 ");
+  EXPECT_EQ(show(decodeAll({"\x1b", "O", "P"})), "0/59 ");
+  EXPECT_EQ(show(decodeAll({"\xc3", "\xa9"})), "130/0 ");
+  // Nothing is given out before the sequence is complete.
+  KeyDecoder d;
+  std::vector<DecodedKey> keys;
+  decodeKeys(d, "\x1b[1;", keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoderPending(d));
+}
+
+TEST(KeyDecoder, UnknownOrBrokenSequencesAreDroppedWhole) {
+  // Unknown finals, private parameters, intermediates, focus reports, an unknown
+  // number: nothing typed, and the key after them still arrives.
+  for (const char* junk : {"\x1b[99~", "\x1b[?1;2c", "\x1b[2 q", "\x1b[I", "\x1b[O", "\x1b[E",
+                           "\x1bOE", "\x1b[200~", "\x1b[[Z"}) {
+    EXPECT_EQ(show(decodeAll({std::string(junk) + "x"})), "120/45 ")
+        << testing::PrintToString(junk);
+  }
+  // A sequence cut short by the time-out is dropped, not typed as letters.
+  EXPECT_EQ(show(decodeAll({"\x1b[1;5"})), "");
+  // A sequence broken off by a new one: the first is dropped, the second decoded.
+  EXPECT_EQ(show(decodeAll({"\x1b[1;\x1b[B"})), "0/80 ");
+  // Text that is not UTF-8, or a character without a CP437 code, is dropped.
+  EXPECT_EQ(show(decodeAll({"\xff"
+                            "a\xe2\x82\xac"
+                            "b"})),
+            "97/30 98/48 ");
+}
+
+TEST(KeyDecoder, CtrlCIsABreakAndEscPrefixedLettersAreAlt) {
+  EXPECT_EQ(show(decodeAll({"\x03"})), "Break ");
+  EXPECT_EQ(show(decodeAll({"\x1b"
+                            "f\x1bq"})),
+            "0/33 0/16 ");
+  // After the time-out Esc and '[' alone were Alt-[, not the start of a sequence.
+  EXPECT_EQ(show(decodeAll({"\x1b["})), "0/26 ");
+}
+
+TEST(KeyDecoder, TextInAOneByteCharacterSetIsLatin1) {
+  KeyDecoder d;
+  d.utf8 = false;
+  std::vector<DecodedKey> keys;
+  decodeKeys(d, "\xe9", keys);
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].key.character, 130);
+}
+
+} // namespace
