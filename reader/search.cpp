@@ -53,9 +53,12 @@ void drawnColumns(std::uint16_t n, DrawnColumns& out) {
   for (auto& c : out.column) c = 0;
   if (n > state.lineCount) return;
   const BookHeader& h = *state.header;
-  const std::uint8_t* bytes = state.textBlock->bytes;
+  // Past the block's end a line ends, as in the page view.
+  const auto byteAt = [](std::size_t offset) {
+    return offset < TextBlockSize ? state.textBlock->bytes[offset] : LineEnd;
+  };
   std::size_t p = lineOffset(h, n);
-  const bool raw = h.dictionaryUsed != 0 && bytes[p] == RawLineMark;
+  const bool raw = h.dictionaryUsed != 0 && byteAt(p) == RawLineMark;
   if (raw) ++p;
   const auto isEntry = [&](std::uint8_t b) {
     return h.dictionaryUsed != 0 && isDictionaryByte(b) && !raw;
@@ -82,16 +85,16 @@ void drawnColumns(std::uint16_t n, DrawnColumns& out) {
   unsigned col = margin + 1u;
   if (state.hScroll > 0) {
     unsigned w = margin;
-    while (bytes[p] != LineEnd && w <= state.hScroll) {
-      w += width(bytes[p]);
-      place(textLength(bytes[p]), 0, 0);
+    while (byteAt(p) != LineEnd && w <= state.hScroll) {
+      w += width(byteAt(p));
+      place(textLength(byteAt(p)), 0, 0);
       ++p;
     }
-    if (bytes[p] == LineEnd) return;
+    if (byteAt(p) == LineEnd) return;
     col = w - state.hScroll + 1u;
   }
-  for (; bytes[p] != LineEnd && k < 255; ++p) {
-    const std::uint8_t b = bytes[p];
+  for (; byteAt(p) != LineEnd && k < 255; ++p) {
+    const std::uint8_t b = byteAt(p);
     const unsigned len = textLength(b);
     if (isFormatCode(b)) continue;
     if (b == TabCode) {

@@ -1,0 +1,165 @@
+// Search and export speed on a maximal book (a full 64,512-byte text block): a search
+// for a text that is in no line, through the whole program in the script host and as
+// the scan alone, and the export of the whole book to a file. The exported file is
+// left at OCTAVO_BENCH_EXPORT_FILE (default /tmp/octavo-bench-export.txt) for the
+// comparison with less (bench/search_vs_less.py).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "authoring/book_blocks.h"
+#include "book/book_image.h"
+#include "book/text_block.h"
+#include "host/script_host.h"
+#include "platform/machine.h"
+#include "platform/runtime.h"
+#include "reader/reader_state.h"
+#include "reader/search.h"
+#include "reader/startup.h"
+
+namespace {
+
+struct ProgramEnded {
+  int exitCode;
+};
+[[noreturn]] void throwOnHalt(int code) {
+  throw ProgramEnded{code};
+}
+
+const char* const AbsentText = "zqxjv";
+
+// Lines like a real book's (a margin, emphasis, a tab, dictionary codes), added
+// until the text block is full to its last byte.
+BookSpec maximalBook() {
+  BookSpec b;
+  b.title = "Bench";
+  b.leftMargin = 4;
+  b.dictionaryUsed = true;
+  const std::string the(1, static_cast<char>(FirstDictionaryCode)),
+      ing(1, static_cast<char>(FirstDictionaryCode + 2));
+  std::size_t used = 0;
+  for (unsigned i = 1;; ++i) {
+    std::string line = "Line " + std::to_string(i) + the +
+                       "quick\x06"
+                       "brown\x05"
+                       " fox jump" +
+                       ing + "over" + the + "lazy dog\t" + "and on" + the + "other side";
+    if (used + line.size() + 1 > TextBlockSize) {
+      line.assign(TextBlockSize - used - 1, 'x');
+      b.lines.push_back(line);
+      break;
+    }
+    used += line.size() + 1;
+    b.lines.push_back(line);
+  }
+  return b;
+}
+
+BookBlocks blocksOf(const BookSpec& book) {
+  BookBlocks blocks;
+  std::string error;
+  if (!buildBlocks(book, blocks, error)) {
+    std::fprintf(stderr, "bench book does not fit: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return blocks;
+}
+
+const BookBlocks& book() {
+  static const BookBlocks blocks = blocksOf(maximalBook());
+  return blocks;
+}
+
+void loadAndReset(const std::string& keys) {
+  std::string error;
+  machineReset(MachineConfig{});
+  state = ReaderState{};
+  const char* argv[] = {"reader"};
+  runtimeSetArguments(1, argv);
+  runtimeSetHaltHook(throwOnHalt);
+  std::vector<ScriptStep> steps;
+  if (!parseKeyScript(keys, steps, error)) {
+    std::fprintf(stderr, "bad key script: %s\n", error.c_str());
+    std::exit(1);
+  }
+  scriptHostInstall(std::move(steps), "");
+  std::memcpy(&bookHeader(), book().header.data(), HeaderBlockSize);
+  std::memcpy(&bookText(), book().text.data(), TextBlockSize);
+}
+
+bool runToEnd() {
+  try {
+    runProgram();
+  } catch (const ProgramEnded& e) {
+    return e.exitCode == 0;
+  }
+  return false;
+}
+
+std::string exportPath() {
+  const char* p = std::getenv("OCTAVO_BENCH_EXPORT_FILE");
+  return p && *p ? p : "/tmp/octavo-bench-export.txt";
+}
+
+// Start-up, F with the absent text and the global scope, the scan of every line,
+// the failure message, q.
+void BM_FindAbsentWholeProgram(benchmark::State& s) {
+  const std::string keys = std::string("f \"") + AbsentText + "\" Enter g q";
+  for (auto _ : s) {
+    loadAndReset(keys);
+    if (!runToEnd()) s.SkipWithError("the program did not end with q");
+  }
+  s.counters["lines"] = static_cast<double>(state.lineCount);
+  s.counters["matched"] = state.lastMatchLine != 0;
+}
+BENCHMARK(BM_FindAbsentWholeProgram)->Unit(benchmark::kMicrosecond);
+
+// The scan alone: a Repeat over the whole book, no questions.
+void BM_FindAbsentScan(benchmark::State& s) {
+  loadAndReset("");
+  startProgram();
+  state.searchTyped = makeString(AbsentText);
+  state.searchKey = makeString("ZQXJV");
+  state.rangeFirst = 1;
+  state.rangeLast = state.lineCount;
+  state.repeatingSearch = true;
+  for (auto _ : s) {
+    state.lastMatchLine = 0;
+    findText();
+  }
+  s.counters["lines"] = static_cast<double>(state.lineCount);
+  s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * TextBlockSize);
+}
+BENCHMARK(BM_FindAbsentScan)->Unit(benchmark::kMicrosecond);
+
+// Start-up, T, W, the file name, every line written through the export buffer, q.
+void BM_ExportWholeBook(benchmark::State& s) {
+  const std::string path = exportPath();
+  const std::string keys = "t w \"" + path + "\" Enter q";
+  for (auto _ : s) {
+    s.PauseTiming();
+    ::unlink(path.c_str());
+    s.ResumeTiming();
+    loadAndReset(keys);
+    if (!runToEnd()) s.SkipWithError("the program did not end with q");
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  long size = 0;
+  if (f) {
+    std::fseek(f, 0, SEEK_END);
+    size = std::ftell(f);
+    std::fclose(f);
+  }
+  s.counters["fileBytes"] = static_cast<double>(size);
+  s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * size);
+}
+BENCHMARK(BM_ExportWholeBook)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Search of a maximal book for an absent text: the reader in the script host beside
+less searching the exported text of the same book, measured in the same run.
+
+Runs build/bin/search_export_bench (which also leaves the exported book in a file),
+then drives less in a pseudo-terminal of 80 x 25: for each round it types
+"/zqxjv" and Enter and times until less reports "Pattern not found", then goes back
+to the top with "g". Prints the medians side by side.
+
+  bench/search_vs_less.py [build/bin/search_export_bench] [rounds]
+"""
+import fcntl
+import json
+import os
+import pty
+import select
+import statistics
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+ABSENT = "zqxjv"
+
+
+def read_until(fd, marker, timeout=10.0):
+    """Reads the pty until marker has appeared; returns the time it appeared."""
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while marker not in seen:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise TimeoutError(f"less did not show {marker!r}")
+        ready, _, _ = select.select([fd], [], [], left)
+        if ready:
+            try:
+                seen += os.read(fd, 65536)
+            except OSError:
+                break
+            seen = seen[-4096:]
+    return time.monotonic()
+
+
+def drain(fd, quiet=0.2):
+    while select.select([fd], [], [], quiet)[0]:
+        try:
+            if not os.read(fd, 65536):
+                return
+        except OSError:
+            return
+
+
+def time_less(path, rounds):
+    pid, fd = pty.fork()
+    if pid == 0:
+        env = dict(os.environ, TERM="xterm", LESS="", LESSOPEN="", LESSHISTFILE="-")
+        os.execvpe("less", ["less", path], env)
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    drain(fd, 0.5)
+    times = []
+    for _ in range(rounds):
+        os.write(fd, ("/" + ABSENT).encode())
+        drain(fd, 0.05)  # the prompt echo, before the clock starts
+        start = time.monotonic()
+        os.write(fd, b"\r")
+        end = read_until(fd, b"Pattern not found")
+        times.append(end - start)
+        os.write(fd, b"g")  # back to the top for the next round
+        drain(fd, 0.05)
+    # The round trip of a command that searches nothing: "=" shows the file's name.
+    trips = []
+    for _ in range(rounds):
+        start = time.monotonic()
+        os.write(fd, b"=")
+        end = read_until(fd, b"byte")
+        trips.append(end - start)
+        os.write(fd, b"g")
+        drain(fd, 0.05)
+    os.write(fd, b"q")
+    os.waitpid(pid, 0)
+    return times, trips
+
+
+def main():
+    bench = sys.argv[1] if len(sys.argv) > 1 else "build/bin/search_export_bench"
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    path = os.environ.get("OCTAVO_BENCH_EXPORT_FILE", "/tmp/octavo-bench-export.txt")
+    out = subprocess.run([bench, "--benchmark_format=json"], check=True,
+                         capture_output=True, text=True,
+                         env=dict(os.environ, OCTAVO_BENCH_EXPORT_FILE=path)).stdout
+    results = {b["name"]: b for b in json.loads(out)["benchmarks"]}
+
+    def us(name):
+        b = results[name]
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+        return b["real_time"] * scale
+
+    times, trips = time_less(path, rounds)
+    less_us = statistics.median(times) * 1e6
+    trip_us = statistics.median(trips) * 1e6
+    size = os.path.getsize(path)
+    print(f"book: {int(results['BM_FindAbsentScan']['lines'])} lines, 64512-byte text block; "
+          f"exported text {size} bytes")
+    rows = [
+        ("reader, script host: start, F, scan, message, q", us("BM_FindAbsentWholeProgram")),
+        ("reader, script host: the scan alone", us("BM_FindAbsentScan")),
+        ("less in a pty: / to \"Pattern not found\" (median)", less_us),
+        ("less in a pty: \"=\" round trip, no search (median)", trip_us),
+        ("reader, script host: export of the whole book", us("BM_ExportWholeBook")),
+    ]
+    for what, t in rows:
+        print(f"  {what:<52} {t:10.0f} us")
+    print(f"  less / reader (whole program): {less_us / us('BM_FindAbsentWholeProgram'):.1f}; "
+          f"less less its round trip / reader: "
+          f"{(less_us - trip_us) / us('BM_FindAbsentWholeProgram'):.1f}")
+
+
+if __name__ == "__main__":
+    main()
