@@ -2,24 +2,42 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+// A write to a pipe whose reader has gone must fail like any other write, not end
+// the program with SIGPIPE: the signal is held back for the write and a pending one
+// taken away again.
 bool writeAll(int handle, const std::uint8_t* bytes, std::size_t count) {
+  sigset_t pipeSignal, before;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+  bool ok = true;
+  bool brokenPipe = false;
   while (count > 0) {
     const ssize_t n = ::write(handle, bytes, count);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      brokenPipe = n < 0 && errno == EPIPE;
+      ok = false;
+      break;
     }
-    if (n == 0) return false;
     bytes += n;
     count -= static_cast<std::size_t>(n);
   }
-  return true;
+  if (brokenPipe && !sigismember(&before, SIGPIPE)) {
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return ok;
 }
 
 bool flush(DosFile& file) {

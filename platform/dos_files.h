@@ -35,6 +35,6 @@ bool dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count);
 // the close failed. The file's identity stays in the record for dosDeleteCreated.
 bool dosClose(DosFile& file);
 bool dosDelete(const char* name);
-// Deletes the name only while it still is the ordinary file the record was opened
-// on: a device, a pipe or a file put there since is left alone.
+// Deletes the name only while it is the ordinary file the record was opened on
+// (same device and inode): a device or a pipe under the name is left alone.
 bool dosDeleteCreated(const char* name, const DosFile& closed);

@@ -64,6 +64,7 @@ bool askOverwrite() {
   drawStatusLines();
   const std::uint8_t key =
       askChoice(state.promptAttr, makeString(" File already exists, Overwrite? (Y/N) Y "), answers);
+  useNormalAttr();
   drawStatusLines();
   return key == KeyEnter || key == 'Y';
 }
