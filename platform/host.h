@@ -26,3 +26,11 @@ struct HostOps {
 
 void hostInstall(const HostOps& ops);
 const HostOps& host();
+
+// Something of the machine that keeps time while the program waits (the printer port
+// ends a spooler job after a pause in printing). The hook runs before and after every
+// wait and delay of the host and returns the milliseconds until it next needs to run,
+// or -1 when nothing is pending; a longer wait is cut short to that time (the callers
+// of wait loop until a key arrives). One hook; nullptr removes it.
+using IdleHook = int (*)();
+void hostSetIdleHook(IdleHook hook);

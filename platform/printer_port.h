@@ -1,7 +1,19 @@
 // The first parallel port, LPT1: opened for raw writing at start-up; its status byte
 // is what interrupt 17h function 02h reports.
+//
+// What is behind the port comes from OCTAVO_PRINTER:
+// - a character device (/dev/usb/lp0, /dev/lp0): written as it is; the status comes
+//   from the Linux printer driver's status query;
+// - a regular file, created when absent and appended to: collects the stream; always
+//   ready;
+// - "cups:QUEUE", or "cups:" for the default destination: a raw job on the print
+//   spooler, written as it comes and ended after OCTAVO_PRINTER_IDLE seconds (default
+//   5) without a write, and when the program ends; ready while the queue exists,
+//   accepts jobs and is not stopped;
+// - unset, or a target that cannot be opened: not ready.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -18,4 +30,16 @@ void printerOpen();
 std::uint8_t printerStatus();
 // One write, passed to the device at once; false when it failed.
 bool printerWrite(const std::uint8_t* bytes, std::size_t count);
+// Ends a spooler job and closes the device; runs at every end of the program.
 void printerClose();
+
+// Ends a spooler job that has had no write for the idle time. The machine calls it
+// whenever the program waits; now is the steady clock's time.
+void printerIdleCheck(std::chrono::steady_clock::time_point now);
+// A spooler job has been written to and not yet ended.
+bool printerJobOpen();
+
+// The PC status byte for a status the Linux printer drivers report (the parallel
+// port's status register; the USB printer class has no busy line, so usb is taken
+// as never busy).
+std::uint8_t pcStatusFromLinux(int status, bool usb);
