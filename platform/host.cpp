@@ -10,40 +10,33 @@ void noDelay(unsigned) {}
 void noBell() {}
 void noText(std::string_view) {}
 void noEnd(int) {}
-HostOps installed = {noWait, noScroll, noDelay, noBell, noText, noEnd};
+HostOps current = {noWait, noScroll, noDelay, noBell, noText, noEnd};
 IdleHook idleHook = nullptr;
 
 int runIdleHook() {
   return idleHook ? idleHook() : -1;
 }
-
-// The installed host's wait and delay, with the idle hook around them.
-void hookedWait(int timeoutMs) {
-  const int due = runIdleHook();
-  if (due >= 0 && (timeoutMs < 0 || due < timeoutMs)) timeoutMs = due;
-  installed.wait(timeoutMs);
-  runIdleHook();
-}
-
-void hookedDelay(unsigned milliseconds) {
-  installed.delay(milliseconds);
-  runIdleHook();
-}
-
-HostOps current = {hookedWait, noScroll, hookedDelay, noBell, noText, noEnd};
 } // namespace
 
 void hostInstall(const HostOps& ops) {
-  installed = ops;
   current = ops;
-  current.wait = hookedWait;
-  current.delay = hookedDelay;
+}
+const HostOps& host() {
+  return current;
 }
 
 void hostSetIdleHook(IdleHook hook) {
   idleHook = hook;
 }
 
-const HostOps& host() {
-  return current;
+void hostWait(int timeoutMs) {
+  const int due = runIdleHook();
+  if (due >= 0 && (timeoutMs < 0 || due < timeoutMs)) timeoutMs = due;
+  current.wait(timeoutMs);
+  runIdleHook();
+}
+
+void hostDelay(unsigned milliseconds) {
+  current.delay(milliseconds);
+  runIdleHook();
 }

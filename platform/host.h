@@ -28,9 +28,14 @@ void hostInstall(const HostOps& ops);
 const HostOps& host();
 
 // Something of the machine that keeps time while the program waits (the printer port
-// ends a spooler job after a pause in printing). The hook runs before and after every
-// wait and delay of the host and returns the milliseconds until it next needs to run,
-// or -1 when nothing is pending; a longer wait is cut short to that time (the callers
-// of wait loop until a key arrives). One hook; nullptr removes it.
+// ends a spooler job after a pause in printing). The hook returns the milliseconds
+// until it next needs to run, or -1 when nothing is pending. One hook; nullptr
+// removes it.
 using IdleHook = int (*)();
 void hostSetIdleHook(IdleHook hook);
+
+// The host's wait and delay with the idle hook run before and after them; a wait
+// longer than the hook's time is cut short to it (the callers of a wait loop until a
+// key arrives). The machine's run time and console wait through these.
+void hostWait(int timeoutMs);
+void hostDelay(unsigned milliseconds);

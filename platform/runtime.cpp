@@ -93,11 +93,11 @@ long roundHalfAway(double value) {
 }
 
 void delayMs(unsigned milliseconds) {
-  host().delay(milliseconds);
+  hostDelay(milliseconds);
 }
 
 void dosIdle() {
-  host().wait(500);
+  hostWait(500);
 }
 
 void* heapAllocate(std::size_t size) {
