@@ -204,7 +204,7 @@ bool consoleRetraceWait() {
 bool consoleKeyPressed() {
   checkBreak();
   if (scanPending || keyboardHasKey()) return true;
-  hostWait(0);
+  waitOnHost(0);
   checkBreak();
   return keyboardHasKey();
 }
@@ -217,7 +217,7 @@ std::uint8_t consoleReadKeyByte() {
   for (;;) {
     checkBreak();
     if (keyboardHasKey()) break;
-    hostWait(-1);
+    waitOnHost(-1);
   }
   const PcKey key = keyboardPop();
   if (key.character == 0) {

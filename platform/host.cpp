@@ -29,14 +29,14 @@ void hostSetIdleHook(IdleHook hook) {
   idleHook = hook;
 }
 
-void hostWait(int timeoutMs) {
+void waitOnHost(int timeoutMs) {
   const int due = runIdleHook();
   if (due >= 0 && (timeoutMs < 0 || due < timeoutMs)) timeoutMs = due;
   current.wait(timeoutMs);
   runIdleHook();
 }
 
-void hostDelay(unsigned milliseconds) {
+void delayOnHost(unsigned milliseconds) {
   current.delay(milliseconds);
   runIdleHook();
 }

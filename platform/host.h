@@ -37,5 +37,5 @@ void hostSetIdleHook(IdleHook hook);
 // The host's wait and delay with the idle hook run before and after them; a wait
 // longer than the hook's time is cut short to it (the callers of a wait loop until a
 // key arrives). The machine's run time and console wait through these.
-void hostWait(int timeoutMs);
-void hostDelay(unsigned milliseconds);
+void waitOnHost(int timeoutMs);
+void delayOnHost(unsigned milliseconds);

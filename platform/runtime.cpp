@@ -93,11 +93,11 @@ long roundHalfAway(double value) {
 }
 
 void delayMs(unsigned milliseconds) {
-  hostDelay(milliseconds);
+  delayOnHost(milliseconds);
 }
 
 void dosIdle() {
-  hostWait(500);
+  waitOnHost(500);
 }
 
 void* heapAllocate(std::size_t size) {

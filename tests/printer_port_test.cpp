@@ -156,7 +156,7 @@ TEST_F(PrinterPort, HostWaitIsCutShortByTheIdleHook) {
     waits.clear();
     hookCalls = 0;
     hookDue = c.due;
-    hostWait(c.asked);
+    waitOnHost(c.asked);
     ASSERT_EQ(waits.size(), 1u);
     EXPECT_EQ(waits[0], c.waited) << "due " << c.due << ", asked " << c.asked;
     EXPECT_EQ(hookCalls, 2); // before the wait and after it
