@@ -1,0 +1,316 @@
+// The real book executable in a pseudo-terminal, read back by a terminal emulator
+// (libvterm): the first screen, real key sequences, the exit codes of Q and Ctrl-C,
+// signals, resizing, and the terminal's modes and screen as they were afterwards.
+#include <gtest/gtest.h>
+
+#include <vterm.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "authoring/book_blocks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string madeBook;
+void removeBook() {
+  if (!madeBook.empty()) std::remove(madeBook.c_str());
+}
+
+// A book executable of 200 numbered lines, made once from the generic reader.
+const std::string& bookPath() {
+  static const std::string path = [] {
+    std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
+    std::vector<std::uint8_t> program((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    BookSpec spec;
+    spec.title = "Terminal test";
+    for (int i = 1; i <= 200; ++i)
+      spec.lines.push_back("Line " + std::to_string(i) + " of the book");
+    BookBlocks blocks;
+    std::string error;
+    if (!buildBlocks(spec, blocks, error) || !writeBlocksIntoProgram(program, blocks, error)) {
+      ADD_FAILURE() << error;
+      return std::string();
+    }
+    const std::string p = ::testing::TempDir() + "octavo_terminal_book_" + std::to_string(getpid());
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(program.data()),
+              static_cast<std::streamsize>(program.size()));
+    out.close();
+    chmod(p.c_str(), 0755);
+    madeBook = p;
+    std::atexit(removeBook);
+    return p;
+  }();
+  return path;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The book running in a pseudo-terminal of 80 x 25, its output read into libvterm.
+class PtyRun {
+public:
+  explicit PtyRun(std::vector<std::string> args = {}, int rows = 25, int columns = 80) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    tcgetattr(slave_, &modesBefore_);
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, &PtyRun::onProp,
+                                                   nullptr, nullptr, nullptr, nullptr};
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    vterm_input_write(vt_, "Before the book", 15); // what the user's screen showed
+
+    const std::string path = bookPath();
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      close(slave_);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      unsetenv("OCTAVO_SCRIPT");
+      unsetenv("OCTAVO_ROWS");
+      unsetenv("OCTAVO_DISPLAY");
+      unsetenv("ESCDELAY");
+      std::vector<char*> argv{const_cast<char*>(path.c_str())};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(path.c_str(), argv.data());
+      _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    vterm_free(vt_);
+    close(master_);
+    close(slave_);
+  }
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  static int onProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_ALTSCREEN) static_cast<PtyRun*>(user)->altScreen = value->boolean;
+    return 1;
+  }
+
+  void send(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // Reads what the program writes for this long.
+  void pump(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) readSome(10);
+  }
+
+  // Reads until the row shows the text (true) or the time runs out (false).
+  bool waitForText(int row, const std::string& text, int ms = 3000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+      if (rowText(row).find(text) != std::string::npos) return true;
+      readSome(10);
+    }
+    return rowText(row).find(text) != std::string::npos;
+  }
+
+  // Waits for the program to end; its exit code, 128 + the signal, or -1 if it runs on.
+  int waitExit(int ms = 3000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) {
+      readSome(10);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        ended_ = true;
+        pump(50);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+    }
+    return -1;
+  }
+
+  std::string rowText(int row) const {
+    std::string s;
+    for (int c = 0; c < cols(); ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
+      const std::uint32_t g = cell.chars[0] ? cell.chars[0] : ' ';
+      s += g < 128 ? static_cast<char>(g) : '?';
+    }
+    return s;
+  }
+  int cols() const {
+    int r = 0, c = 0;
+    vterm_get_size(vt_, &r, &c);
+    return c;
+  }
+
+  void resize(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    vterm_set_size(vt_, rows, columns);
+    ioctl(master_, TIOCSWINSZ, &ws); // the kernel sends SIGWINCH
+  }
+
+  bool modesRestored() const {
+    termios after{};
+    tcgetattr(slave_, &after);
+    return sameModes(modesBefore_, after);
+  }
+  bool modesRaw() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return !(now.c_lflag & ICANON) && !(now.c_lflag & ECHO);
+  }
+  pid_t pid() const { return pid_; }
+
+  bool altScreen = false;
+
+private:
+  void readSome(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return;
+    char buf[8192];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n > 0) vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  termios modesBefore_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+TEST(TerminalEndToEnd, FirstScreenPgDnDownAndQ) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book")) << run.rowText(1);
+  EXPECT_TRUE(run.altScreen);
+  EXPECT_TRUE(run.waitForText(23, "Line 23 of the book"));
+  EXPECT_TRUE(run.modesRaw());
+  // PgDn as xterm sends it: the page moves on by 22 lines.
+  run.send("\x1b[6~");
+  EXPECT_TRUE(run.waitForText(1, "Line 23 of the book")) << run.rowText(1);
+  // Down in application cursor mode, then in normal mode.
+  run.send("\x1bOB");
+  EXPECT_TRUE(run.waitForText(1, "Line 24 of the book")) << run.rowText(1);
+  run.send("\x1b[B");
+  EXPECT_TRUE(run.waitForText(1, "Line 25 of the book")) << run.rowText(1);
+  EXPECT_TRUE(run.waitForText(23, "Line 47 of the book")) << run.rowText(23);
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_FALSE(run.altScreen) << "the user's screen is back";
+  EXPECT_NE(run.rowText(0).find("Before the book"), std::string::npos) << run.rowText(0);
+  EXPECT_TRUE(run.modesRestored());
+}
+
+TEST(TerminalEndToEnd, CtrlCEndsWith255AndCaretCOnTheUsersScreen) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.send("\x03");
+  EXPECT_EQ(run.waitExit(), 255);
+  EXPECT_FALSE(run.altScreen);
+  std::string screen;
+  for (int r = 0; r < 25; ++r) screen += run.rowText(r) + "\n";
+  EXPECT_NE(screen.find("^C"), std::string::npos) << screen;
+  EXPECT_TRUE(run.modesRestored());
+}
+
+TEST(TerminalEndToEnd, EscThenNKeepsReadingAndAnEscStaysAnEsc) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.send("\x1b"); // alone: after the time-out it is Esc, the Quit question
+  run.pump(150);
+  run.send("n");
+  run.pump(150);
+  EXPECT_EQ(run.waitExit(100), -1) << "still running";
+  EXPECT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_TRUE(run.modesRestored());
+}
+
+TEST(TerminalEndToEnd, InvalidColourMessageIsLeftOnTheUsersScreen) {
+  PtyRun run({"19"});
+  EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_FALSE(run.altScreen);
+  std::string screen;
+  for (int r = 0; r < 25; ++r) screen += run.rowText(r) + "\n";
+  EXPECT_NE(screen.find("Valid colours 0..18"), std::string::npos) << screen;
+  EXPECT_TRUE(run.modesRestored());
+}
+
+TEST(TerminalEndToEnd, TerminatingSignalsRestoreTheTerminalFirst) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    PtyRun run;
+    ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+    kill(run.pid(), sig);
+    const int code = run.waitExit();
+    EXPECT_EQ(code, sig == SIGINT ? 255 : 128 + sig) << "signal " << sig;
+    EXPECT_FALSE(run.altScreen) << "signal " << sig;
+    EXPECT_TRUE(run.modesRestored()) << "signal " << sig;
+  }
+}
+
+TEST(TerminalEndToEnd, ResizeToTooSmallShowsTheNoticeAndBackShowsAll) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.resize(20, 60);
+  EXPECT_TRUE(run.waitForText(19, "too small")) << run.rowText(19);
+  EXPECT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.resize(25, 80);
+  EXPECT_TRUE(run.waitForText(23, "Line 23 of the book")) << run.rowText(23);
+  EXPECT_EQ(run.rowText(24).find("too small"), std::string::npos);
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+}
+
+TEST(TerminalEndToEnd, StandardInputThatIsNotATerminalIsRefused) {
+  const std::string command = "env -u OCTAVO_SCRIPT " + bookPath() + " </dev/null 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string output;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p)) output += buf;
+  const int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(output.find("not a terminal"), std::string::npos) << output;
+}
+
+} // namespace
