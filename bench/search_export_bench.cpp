@@ -2,15 +2,18 @@
 // for a text that is in no line, through the whole program in the script host and as
 // the scan alone, and the export of the whole book to a file. The exported file is
 // left at OCTAVO_BENCH_EXPORT_FILE (default /tmp/octavo-bench-export.txt) for the
-// comparison with less (bench/search_vs_less.py).
+// comparison with less (bench/search_vs_less.py), which also runs the book's own
+// program in a terminal (written with --write-reader).
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "authoring/book_blocks.h"
 #include "book/book_image.h"
@@ -160,6 +163,39 @@ void BM_ExportWholeBook(benchmark::State& s) {
 }
 BENCHMARK(BM_ExportWholeBook)->Unit(benchmark::kMicrosecond);
 
+// Writes the maximal book into the generic reader program, for runs in a terminal.
+int writeReader(const char* out) {
+  std::FILE* in = std::fopen(OCTAVO_READER_PATH, "rb");
+  if (!in) {
+    std::fprintf(stderr, "cannot read %s\n", OCTAVO_READER_PATH);
+    return 1;
+  }
+  std::vector<std::uint8_t> program;
+  for (int c; (c = std::fgetc(in)) != EOF;) program.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(in);
+  std::string error;
+  if (!writeBlocksIntoProgram(program, book(), error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  std::FILE* o = std::fopen(out, "wb");
+  if (!o || std::fwrite(program.data(), 1, program.size(), o) != program.size() ||
+      std::fclose(o) != 0) {
+    std::fprintf(stderr, "cannot write %s\n", out);
+    return 1;
+  }
+  ::chmod(out, 0755);
+  return 0;
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+// "--write-reader OUT" writes the book's program; anything else runs the benchmarks.
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-reader") == 0) return writeReader(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
