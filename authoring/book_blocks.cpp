@@ -84,8 +84,8 @@ bool buildBlocks(const BookSpec& spec, BookBlocks& blocks, std::string& error) {
   }
   h.infoLineCount = static_cast<std::uint8_t>(spec.infoLines.size());
   for (unsigned k = 0; k < MaxInfoLines; ++k)
-    if (!putString(h.infoLines[k], k < spec.infoLines.size() ? spec.infoLines[k] : "",
-                   "Info line", error))
+    if (!putString(h.infoLines[k], k < spec.infoLines.size() ? spec.infoLines[k] : "", "Info line",
+                   error))
       return false;
 
   if (spec.sections.size() > MaxMenuItems) {
@@ -152,7 +152,8 @@ bool writeBlocksIntoProgram(std::vector<std::uint8_t>& program, const BookBlocks
     error = "the program carries no book image";
     return false;
   }
-  std::copy(blocks.header.begin(), blocks.header.end(), program.begin() + static_cast<std::ptrdiff_t>(at + BookMarkerSize));
+  std::copy(blocks.header.begin(), blocks.header.end(),
+            program.begin() + static_cast<std::ptrdiff_t>(at + BookMarkerSize));
   std::copy(blocks.text.begin(), blocks.text.end(),
             program.begin() + static_cast<std::ptrdiff_t>(at + TextMarkerOffset + BookMarkerSize));
   return true;
@@ -166,7 +167,8 @@ bool readBlocksFromProgram(const std::vector<std::uint8_t>& program, BookBlocks&
     return false;
   }
   const auto h = program.begin() + static_cast<std::ptrdiff_t>(at + BookMarkerSize);
-  const auto t = program.begin() + static_cast<std::ptrdiff_t>(at + TextMarkerOffset + BookMarkerSize);
+  const auto t =
+      program.begin() + static_cast<std::ptrdiff_t>(at + TextMarkerOffset + BookMarkerSize);
   blocks.header.assign(h, h + HeaderBlockSize);
   blocks.text.assign(t, t + TextBlockSize);
   return true;

@@ -8,8 +8,8 @@
 #include <vector>
 
 struct BookSection {
-  std::string menuItem;     // name in the contents menu, at most 40 characters
-  std::uint16_t firstLine;  // 1-based
+  std::string menuItem;    // name in the contents menu, at most 40 characters
+  std::uint16_t firstLine; // 1-based
 };
 
 struct BookSpec {
@@ -21,8 +21,8 @@ struct BookSpec {
   std::uint8_t leftMargin = 0;
   std::uint8_t outputOptions = 3;
   bool dictionaryUsed = false;
-  std::vector<std::string> lines;      // each line's stored bytes, without the line end
-  std::vector<BookSection> sections;   // in ascending order of firstLine
+  std::vector<std::string> lines;    // each line's stored bytes, without the line end
+  std::vector<BookSection> sections; // in ascending order of firstLine
 };
 
 struct BookBlocks {

@@ -1,4 +1,11 @@
-// octavo: the authoring tool. Writes books into a copy of the prebuilt reader.
+// octavo: the authoring tool. Turns a book source into the two book blocks and writes
+// them into a copy of the reader program it carries, and takes books apart again.
+// Exit codes: 0 done, 1 the book breaks a limit of the format, 2 bad usage (or a file
+// that cannot be read or written).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -6,60 +13,257 @@
 #include <vector>
 
 #include "authoring/book_blocks.h"
+#include "authoring/book_check.h"
+#include "authoring/book_extract.h"
+#include "authoring/book_source.h"
+#include "authoring/embedded_reader.h"
 #include "book/book_header.h"
+#include "book/dictionary.h"
 #include "book/text_block.h"
 
 namespace {
+
+constexpr int ExitDone = 0;
+constexpr int ExitLimit = 1;
+constexpr int ExitUsage = 2;
 
 bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return true;
+  return !in.bad();
 }
 
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(out);
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool executable) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) return false;
+  }
+  return !executable || chmod(path.c_str(), 0755) == 0;
 }
 
-int usage() {
-  std::fputs("usage: octavo link --reader READER --header H --text T -o OUT\n", stderr);
-  return 2;
+int fail(int code, const std::string& message) {
+  std::fprintf(stderr, "octavo: %s\n", message.c_str());
+  return code;
 }
+
+// The reader program the book goes into: the one named on the command line, else the
+// one carried inside octavo, else octavo-reader beside octavo.
+bool readerProgram(const std::string& path, std::vector<std::uint8_t>& program,
+                   std::string& error) {
+  if (!path.empty()) {
+    if (readFile(path, program)) return true;
+    error = "cannot read the reader program " + path;
+    return false;
+  }
+  if (embeddedReaderSize() > 0) {
+    program.assign(embeddedReader(), embeddedReader() + embeddedReaderSize());
+    return true;
+  }
+  std::vector<char> self(4096);
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  if (n > 0) {
+    std::string dir(self.data(), static_cast<std::size_t>(n));
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    if (readFile(dir + "octavo-reader", program)) return true;
+  }
+  error = "no reader program: this octavo carries none and there is no octavo-reader beside it "
+          "(use --reader)";
+  return false;
+}
+
+// Source to blocks, with every fault of the source reported; returns an exit code.
+int sourceToBlocks(const std::string& path, BookBlocks& blocks) {
+  std::vector<std::uint8_t> bytes;
+  if (!readFile(path, bytes)) return fail(ExitUsage, "cannot read " + path);
+  SourceBook book;
+  std::vector<SourceError> errors;
+  if (!parseBookSource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                       book, errors)) {
+    for (const SourceError& e : errors)
+      std::fprintf(stderr, "%s\n", formatSourceError(path, e).c_str());
+    return ExitLimit;
+  }
+  std::string error;
+  if (!buildBlocks(book.spec, blocks, error)) return fail(ExitLimit, path + ": " + error);
+  return ExitDone;
+}
+
+int readBlockFiles(const std::string& header, const std::string& text, BookBlocks& blocks) {
+  if (!readFile(header, blocks.header)) return fail(ExitUsage, "cannot read " + header);
+  if (!readFile(text, blocks.text)) return fail(ExitUsage, "cannot read " + text);
+  if (blocks.header.size() != HeaderBlockSize)
+    return fail(ExitLimit, header + ": " + std::to_string(blocks.header.size()) +
+                               " bytes; a header block is exactly 36946 bytes");
+  if (blocks.text.size() > TextBlockSize)
+    return fail(ExitLimit, text + ": " + std::to_string(blocks.text.size()) + " bytes, " +
+                               std::to_string(blocks.text.size() - TextBlockSize) +
+                               " more than the 64512 of a text block");
+  blocks.text.resize(TextBlockSize, ' ');
+  return ExitDone;
+}
+
+int writeBook(const BookBlocks& blocks, const std::string& readerPath, const std::string& out) {
+  std::vector<std::uint8_t> program;
+  std::string error;
+  if (!readerProgram(readerPath, program, error)) return fail(ExitUsage, error);
+  if (!writeBlocksIntoProgram(program, blocks, error)) return fail(ExitUsage, error);
+  if (!writeFile(out, program, true)) return fail(ExitUsage, "cannot write " + out);
+  return ExitDone;
+}
+
+void printReport(const std::string& name, const BlockReport& report) {
+  for (const BlockFinding& f : report.faults)
+    std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), f.place.c_str(), f.message.c_str());
+  for (const BlockFinding& f : report.notes)
+    std::fprintf(stderr, "%s: %s: note: %s\n", name.c_str(), f.place.c_str(), f.message.c_str());
+}
+
+const char* const Overview =
+    R"(octavo makes book executables: a book source (Markdown with a YAML front
+matter, see `octavo build --help`) becomes a copy of the reader program carrying
+the book. Building a book needs nothing but octavo: the reader is inside it.
+
+Exit codes: 0 done; 1 the book or the blocks break a limit of the book format;
+2 bad usage, or a file that cannot be read or written. Faults of a source are
+reported as FILE:LINE:COLUMN: message.)";
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
-  const std::string command = argv[1];
-  if (command != "link") return usage();
-  std::string reader, header, text, out;
-  for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string opt = argv[i];
-    if (opt == "--reader") reader = argv[i + 1];
-    else if (opt == "--header") header = argv[i + 1];
-    else if (opt == "--text") text = argv[i + 1];
-    else if (opt == "-o") out = argv[i + 1];
-    else return usage();
+  CLI::App app{Overview, "octavo"};
+  app.require_subcommand(1);
+  app.set_help_all_flag("--help-all", "Print the help of every command");
+
+  std::string source, out, header, text, reader, file;
+  bool force = false;
+
+  CLI::App* build = app.add_subcommand("build", "Build a book executable from a book source");
+  build->add_option("BOOK", source, "The book source (.md)")->required();
+  build->add_option("-o,--output", out, "The book executable to write")->required();
+  build->add_option("--reader", reader,
+                    "Use this reader program instead of the one octavo carries");
+  build->footer(BookSourceFormatHelp);
+
+  CLI::App* blocks = app.add_subcommand(
+      "blocks", "Write a book source's two raw blocks (header 36,946 bytes, text 64,512 bytes)");
+  blocks->add_option("BOOK", source, "The book source (.md)")->required();
+  blocks->add_option("--header", header, "The header block file to write")->required();
+  blocks->add_option("--text", text, "The text block file to write")->required();
+
+  CLI::App* link = app.add_subcommand(
+      "link", "Write two raw blocks, made by anything, into a book executable, byte for byte");
+  link->add_option("--header", header, "The header block (exactly 36,946 bytes)")->required();
+  link->add_option("--text", text,
+                   "The text block (at most 64,512 bytes; a shorter one is padded with blanks)")
+      ->required();
+  link->add_option("-o,--output", out, "The book executable to write")->required();
+  link->add_option("--reader", reader, "Use this reader program instead of the one octavo carries");
+  link->add_flag("--force", force,
+                 "Link blocks that break the format too (for testing the reader)");
+  link->footer(
+      "Blocks that break an invariant of the book format (see `octavo check`) are refused\n"
+      "with exit code 1 unless --force is given.");
+
+  CLI::App* extract =
+      app.add_subcommand("extract", "Show a book executable's book as text, or write its blocks");
+  extract->add_option("BOOK", file, "The book executable")->required();
+  auto* exHeader =
+      extract->add_option("--header", header, "Write the header block to this file instead");
+  auto* exText = extract->add_option("--text", text, "Write the text block to this file instead");
+  exHeader->needs(exText);
+  exText->needs(exHeader);
+  extract->footer(
+      "Without --header and --text: the header fields as a YAML block between --- lines,\n"
+      "then every line expanded, PC characters as UTF-8, format codes as **bold**,\n"
+      "*italic* and <u>underline</u>, tabs as tabs, section mark lines as ~.");
+
+  CLI::App* check =
+      app.add_subcommand("check", "Check a book executable or a pair of blocks against the format");
+  auto* chFile = check->add_option("BOOK", file, "The book executable");
+  auto* chHeader = check->add_option("--header", header, "The header block");
+  auto* chText = check->add_option("--text", text, "The text block");
+  chHeader->needs(chText);
+  chText->needs(chHeader);
+  chFile->excludes(chHeader);
+  check->footer("Each fault is named with its place (header or text byte and field). Exit code 1\n"
+                "when any fault is found; notes (not how books are made, but safe) do not count.");
+
+  CLI::App* dict =
+      app.add_subcommand("dict", "Show the compression table: each dictionary code and its text");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e) == 0 ? ExitDone : ExitUsage;
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e) == 0 ? ExitDone : ExitUsage;
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return ExitUsage;
   }
-  if (reader.empty() || header.empty() || text.empty() || out.empty()) return usage();
-  std::vector<std::uint8_t> program;
-  BookBlocks blocks;
-  if (!readFile(reader, program) || !readFile(header, blocks.header) || !readFile(text, blocks.text)) {
-    std::fputs("octavo: cannot read the reader or the blocks\n", stderr);
-    return 2;
+
+  BookBlocks bb;
+  if (*build) {
+    if (const int rc = sourceToBlocks(source, bb)) return rc;
+    return writeBook(bb, reader, out);
   }
-  if (blocks.text.size() < TextBlockSize) blocks.text.resize(TextBlockSize, ' ');
-  std::string error;
-  if (!writeBlocksIntoProgram(program, blocks, error)) {
-    std::fprintf(stderr, "octavo: %s\n", error.c_str());
-    return 1;
+  if (*blocks) {
+    if (const int rc = sourceToBlocks(source, bb)) return rc;
+    if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
+    if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
+    return ExitDone;
   }
-  if (!writeFile(out, program)) {
-    std::fprintf(stderr, "octavo: cannot write %s\n", out.c_str());
-    return 2;
+  if (*link) {
+    if (const int rc = readBlockFiles(header, text, bb)) return rc;
+    const BlockReport report = checkBlocks(bb);
+    printReport(header, report);
+    if (!report.faults.empty() && !force)
+      return fail(ExitLimit, "not linked: the blocks break the book format");
+    return writeBook(bb, reader, out);
   }
-  return 0;
+  if (*extract) {
+    std::vector<std::uint8_t> program;
+    std::string error;
+    if (!readFile(file, program)) return fail(ExitUsage, "cannot read " + file);
+    if (!readBlocksFromProgram(program, bb, error)) return fail(ExitUsage, file + ": " + error);
+    if (!header.empty()) {
+      if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
+      if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
+      return ExitDone;
+    }
+    const std::string book = extractBook(bb);
+    std::fwrite(book.data(), 1, book.size(), stdout);
+    return ExitDone;
+  }
+  if (*check) {
+    std::string name = file;
+    if (!file.empty()) {
+      std::vector<std::uint8_t> program;
+      std::string error;
+      if (!readFile(file, program)) return fail(ExitUsage, "cannot read " + file);
+      if (!readBlocksFromProgram(program, bb, error)) return fail(ExitLimit, file + ": " + error);
+    } else if (!header.empty()) {
+      name = header;
+      if (const int rc = readBlockFiles(header, text, bb)) return rc;
+    } else {
+      return fail(ExitUsage,
+                  "check needs a book executable or --header and --text (see octavo check --help)");
+    }
+    const BlockReport report = checkBlocks(bb);
+    printReport(name, report);
+    if (!report.faults.empty()) return ExitLimit;
+    std::printf("%s: no faults\n", name.c_str());
+    return ExitDone;
+  }
+  if (*dict) {
+    for (unsigned k = 0; k < DictionaryEntries; ++k)
+      std::printf("%u\t\"%.*s\"\n", FirstDictionaryCode + k, static_cast<int>(Dictionary[k].length),
+                  reinterpret_cast<const char*>(Dictionary[k].chars));
+    return ExitDone;
+  }
+  return ExitUsage;
 }

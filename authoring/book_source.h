@@ -1,0 +1,34 @@
+// The book source: UTF-8 Markdown with a YAML front-matter block, turned into the
+// lines, sections and options of a book (BookSpec), every fault reported with its
+// line and column in the source. The format is described in authoring/README.md and
+// in `octavo build --help`.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "authoring/book_blocks.h"
+
+struct SourceError {
+  int line = 0;   // 1-based line of the source file
+  int column = 0; // 1-based, in characters; 0 when the fault has no one place
+  std::string message;
+};
+
+struct SourceBook {
+  BookSpec spec;                 // lines as stored (dictionary codes, raw lines)
+  std::vector<std::string> text; // each line as CP437 text with format codes, before storing
+  std::vector<int> sourceLines;  // the source line each book line comes from
+  unsigned width = 76;
+};
+
+// Reads a whole source. False when it holds any fault; errors then lists them all
+// (or the first ones, when a fault makes the rest meaningless).
+bool parseBookSource(std::string_view source, SourceBook& book, std::vector<SourceError>& errors);
+
+// "FILE:LINE:COLUMN: message" (column left out when 0).
+std::string formatSourceError(const std::string& file, const SourceError& e);
+
+// The text of `octavo build --help` that describes the format.
+extern const char* const BookSourceFormatHelp;

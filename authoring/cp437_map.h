@@ -1,0 +1,15 @@
+// Unicode text to the PC character set: UTF-8 decoding and the code page 437 code of
+// each character a book source may use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Decodes the UTF-8 character at text[at]; advances at. False on a malformed sequence
+// (at then moves past the bad byte).
+bool decodeUtf8(std::string_view text, std::size_t& at, char32_t& cp);
+
+// The CP437 code that shows cp; false when the PC character set has no such glyph.
+// Blank is 32 (never 0); U+00A0 is 255.
+bool unicodeToCp437(char32_t cp, std::uint8_t& code);
