@@ -15,6 +15,7 @@
 #include "authoring/line_encoder.h"
 #include "book/book_header.h"
 #include "book/text_block.h"
+#include "host/cp437.h"
 
 const char* const BookSourceFormatHelp = R"HELP(BOOK SOURCE FORMAT
 
@@ -146,16 +147,9 @@ struct Reader {
 
   // --- whole-source checks, exact to the character ---------------------------------
 
-  static bool fenceLine(std::string_view l) {
-    std::size_t i = 0;
-    while (i < l.size() && i < 3 && l[i] == ' ') ++i;
-    return l.substr(i).starts_with("~~~");
-  }
-
   void scanCharacters(int firstLine, int lastLine, bool body) {
     for (int ln = firstLine; ln <= lastLine; ++ln) {
       const std::string_view l = lines[static_cast<std::size_t>(ln - 1)];
-      const bool fence = body && fenceLine(l);
       for (std::size_t at = 0; at < l.size();) {
         const std::size_t start = at;
         char32_t cp = 0;
@@ -164,16 +158,14 @@ struct Reader {
           continue;
         }
         if (!body) continue;
-        checkCharacter(cp, ln, static_cast<int>(start) + 1, fence);
+        checkCharacter(cp, ln, static_cast<int>(start) + 1);
       }
     }
   }
 
-  void checkCharacter(char32_t cp, int ln, int col, bool fence) {
+  void checkCharacter(char32_t cp, int ln, int col) {
     if (cp == '~') {
-      if (!fence)
-        error(ln, col,
-              "a literal \"~\" cannot stand in a book's text: the reader uses it to mark sections");
+      error(ln, col, "a tilde (~) cannot stand in a book: the reader uses it to mark sections");
       return;
     }
     if (cp == '\t') return;
@@ -185,26 +177,15 @@ struct Reader {
     if (!unicodeToCp437(cp, code)) {
       std::string glyph;
       if (cp < 0x10000) {
-        // Show the character itself next to its number.
-        char32_t c = cp;
-        std::string u;
-        if (c < 0x800) {
-          u += static_cast<char>(0xC0 | (c >> 6));
-          u += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-          u += static_cast<char>(0xE0 | (c >> 12));
-          u += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-          u += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        glyph = " \"" + u + "\"";
+        glyph = " (";
+        appendUtf8(glyph, cp);
+        glyph += ")";
       }
-      error(ln, col,
-            "character " + hexCodePoint(cp) + glyph +
-                " has no code in the PC character set (code page 437)");
+      error(ln, col, "character " + hexCodePoint(cp) + glyph + " has no code in code page 437");
     } else if (reservedCode(code)) {
       error(ln, col,
-            "character " + hexCodePoint(cp) + " is PC code " + std::to_string(code) +
-                ", which the book format uses as a control code");
+            "character " + hexCodePoint(cp) + " is code " + std::to_string(code) +
+                " of code page 437, which the book format uses as a control code");
     }
   }
 
@@ -229,7 +210,7 @@ struct Reader {
       } else if (cp == '~' || cp < 32 || cp == 127 || !unicodeToCp437(cp, code) ||
                  reservedCode(code)) {
         // Produced by an entity or escape: the scan did not see it in the source.
-        if (!scanFailed) checkCharacter(cp, line, c.column, false);
+        if (!scanFailed) checkCharacter(cp, line, c.column);
         continue;
       }
       c.ch = code;
@@ -242,6 +223,7 @@ struct Reader {
 
   struct InlineState {
     bool underline = false;
+    int underlineDepth = 0; // nesting depth at which <u> opened
     int underlineLine = 0, underlineColumn = 0;
   };
 
@@ -250,15 +232,18 @@ struct Reader {
     return l > 0 ? l : fallback;
   }
 
-  void inlines(cmark_node* parent, Style style, std::vector<Cell>& cells, InlineState& st,
-               int& line, int& column) {
+  // style is the innermost emphasis around these nodes, opened at nesting depth
+  // styleDepth. The reader does not nest emphasis, so the innermost one is stored: in
+  // "**a *b* c**" the b is italic and a and c bold.
+  void inlines(cmark_node* parent, Style style, int styleDepth, int depth, std::vector<Cell>& cells,
+               InlineState& st, int& line, int& column) {
     for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
       const int nl = cmark_node_get_start_line(n);
       if (nl > 0) {
         line = nl + bodyFirstLine - 1;
         column = cmark_node_get_start_column(n);
       }
-      const Style here = st.underline ? Style::Underline : style;
+      const Style here = st.underline && st.underlineDepth >= styleDepth ? Style::Underline : style;
       switch (cmark_node_get_type(n)) {
       case CMARK_NODE_TEXT:
         appendText(cmark_node_get_literal(n), here, line, column, cells);
@@ -287,36 +272,28 @@ struct Reader {
       case CMARK_NODE_EMPH:
       case CMARK_NODE_STRONG: {
         const Style inner = cmark_node_get_type(n) == CMARK_NODE_EMPH ? Style::Italic : Style::Bold;
-        if (here != Style::Plain) {
-          error(line, column,
-                "emphasis inside emphasis: bold, italic and underline do not nest in a book");
-          break;
-        }
-        inlines(n, inner, cells, st, line, column);
+        inlines(n, inner, depth + 1, depth + 1, cells, st, line, column);
         break;
       }
       case CMARK_NODE_HTML_INLINE: {
         const std::string tag = cmark_node_get_literal(n);
         if (tag == "<u>") {
-          if (here != Style::Plain) {
-            error(line, column,
-                  "<u> inside emphasis: bold, italic and underline do not nest in a book");
-            break;
-          }
           st.underline = true;
+          st.underlineDepth = depth;
           st.underlineLine = line;
           st.underlineColumn = column;
         } else if (tag == "</u>") {
           if (!st.underline) error(line, column, "</u> without a <u> before it");
           st.underline = false;
-        } else {
-          error(line, column, "HTML \"" + tag + "\" is not part of a book; only <u> and </u> are");
+        } else if (!tag.starts_with("<!--")) {
+          // Not markup a book knows: the text stays as the author wrote it.
+          appendText(tag, here, line, column, cells);
         }
         break;
       }
       case CMARK_NODE_LINK: {
         std::vector<Cell> text;
-        inlines(n, here, text, st, line, column);
+        inlines(n, style, styleDepth, depth, text, st, line, column);
         std::string plain;
         for (const Cell& c : text) plain += static_cast<char>(c.ch);
         cells.insert(cells.end(), text.begin(), text.end());
@@ -329,20 +306,27 @@ struct Reader {
         error(line, column, "images cannot be shown in a book");
         break;
       default:
-        inlines(n, here, cells, st, line, column);
+        inlines(n, style, styleDepth, depth, cells, st, line, column);
         break;
       }
     }
   }
 
+  // A paragraph's characters, blanks between words made one blank.
   std::vector<Cell> paragraphCells(cmark_node* block, Style style) {
-    std::vector<Cell> cells;
+    std::vector<Cell> all;
     InlineState st;
     int line = nodeLine(block, 1) + bodyFirstLine - 1;
     int column = cmark_node_get_start_column(block);
-    inlines(block, style, cells, st, line, column);
+    inlines(block, style, style == Style::Plain ? 0 : 1, 1, all, st, line, column);
     if (st.underline)
       error(st.underlineLine, st.underlineColumn, "<u> without a </u> in the same paragraph");
+    std::vector<Cell> cells;
+    for (const Cell& c : all) {
+      const bool blank = !c.hardBreak && c.ch == ' ';
+      if (blank && !cells.empty() && !cells.back().hardBreak && cells.back().ch == ' ') continue;
+      cells.push_back(c);
+    }
     return cells;
   }
 
@@ -504,10 +488,14 @@ struct Reader {
       emitPlain(first + std::string(avail > 5 ? (avail - 5) / 2 : 0, ' ') + "* * *", start);
       break;
     }
-    case CMARK_NODE_HTML_BLOCK:
-      error(start, cmark_node_get_start_column(n),
-            "HTML is not part of a book; only <u> and </u> are, inside a paragraph");
+    case CMARK_NODE_HTML_BLOCK: {
+      // A comment is the author's note and is left out; any other HTML is not markup a
+      // book knows, and its lines stay as they stand.
+      const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
+      if (!literal.starts_with("<!--"))
+        codeLines(literal, first, rest, start, cmark_node_get_start_column(n));
       break;
+    }
     default:
       children(n, first, rest, top);
       break;
@@ -531,7 +519,7 @@ struct Reader {
     std::vector<Cell> cells;
     InlineState st;
     int line = start, col = column;
-    inlines(n, Style::Plain, cells, st, line, col);
+    inlines(n, Style::Plain, 0, 1, cells, st, line, col);
     std::string item;
     for (const Cell& c : cells) item += c.hardBreak ? ' ' : static_cast<char>(c.ch);
     while (!item.empty() && item.back() == ' ') item.pop_back();
@@ -572,8 +560,13 @@ struct Reader {
                (l.substr(c).starts_with("```") || l.substr(c).starts_with("~~~"));
     }
     const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
-    int line = start + (fenced ? 1 : 0);
-    const int column = cmark_node_get_start_column(n) + (fenced ? 0 : 4);
+    codeLines(literal, first, rest, start + (fenced ? 1 : 0),
+              cmark_node_get_start_column(n) + (fenced ? 0 : 4));
+  }
+
+  // Lines kept as they stand, one book line for each line of the literal text.
+  void codeLines(const std::string& literal, std::string first, const std::string& rest, int line,
+                 int column) {
     std::size_t pos = 0;
     while (pos < literal.size()) {
       std::size_t end = literal.find('\n', pos);
@@ -606,40 +599,62 @@ struct FrontMatter {
     r.error(line(n.Mark()), column(n.Mark()), message);
   }
 
+  // The source text of a one-line value that YAML read as a "key: value" pair, as in
+  // "- Press Q: the reader ends": the author meant the line as it stands.
+  bool lineAsWritten(const YAML::Node& n, std::string& text) const {
+    if (!n.IsMap() || n.size() != 1) return false;
+    const auto kv = n.begin();
+    if (!kv->first.IsScalar() || !(kv->second.IsScalar() || kv->second.IsNull())) return false;
+    const YAML::Mark m = n.Mark();
+    if (m.line < 0 || m.column < 0) return false;
+    if (kv->second.IsScalar() && kv->second.Mark().line != m.line) return false;
+    const int ln = line(m);
+    if (ln < 1 || ln > static_cast<int>(r.lines.size())) return false;
+    std::string_view l = r.lines[static_cast<std::size_t>(ln - 1)];
+    if (static_cast<std::size_t>(m.column) >= l.size()) return false;
+    l.remove_prefix(static_cast<std::size_t>(m.column));
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+    text = l;
+    return true;
+  }
+
   bool text(const YAML::Node& n, const std::string& what, std::size_t limit, std::string& out) {
-    if (n.IsNull()) {
-      out.clear();
-      return true;
-    }
-    if (!n.IsScalar()) {
-      error(n, what + " must be a text");
+    out.clear();
+    if (n.IsNull()) return true;
+    std::string s;
+    if (n.IsScalar())
+      s = n.Scalar();
+    else if (!lineAsWritten(n, s)) {
+      error(n, what + " must be a text (write it in double quotes)");
       return false;
     }
-    const std::string& s = n.Scalar();
-    out.clear();
     bool ok = true;
+    std::size_t characters = 0;
     for (std::size_t at = 0; at < s.size();) {
       char32_t cp = 0;
       if (!decodeUtf8(s, at, cp)) {
         error(n, what + " is not UTF-8 text");
         return false;
       }
+      ++characters;
       std::uint8_t code = 0;
-      if (cp < 32 || cp == 127) {
+      if (cp == '~') {
+        error(n,
+              what + ": a tilde (~) cannot stand in a book: the reader uses it to mark sections");
+        ok = false;
+      } else if (cp < 32 || cp == 127) {
         error(n, what + " holds control character " + hexCodePoint(cp));
         ok = false;
       } else if (!unicodeToCp437(cp, code)) {
-        error(n, what + ": character " + hexCodePoint(cp) +
-                     " has no code in the PC character set (code page 437)");
+        error(n, what + ": character " + hexCodePoint(cp) + " has no code in code page 437");
         ok = false;
       } else {
         out += static_cast<char>(code);
       }
     }
-    if (ok && out.size() > limit) {
-      error(n, what + " has " + std::to_string(out.size()) + " characters, " +
-                   std::to_string(out.size() - limit) + " more than the " + std::to_string(limit) +
-                   " it can hold");
+    if (characters > limit) {
+      error(n, what + " is " + std::to_string(characters) + " characters long; at most " +
+                   std::to_string(limit) + " fit");
       ok = false;
     }
     return ok;
