@@ -17,6 +17,7 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/printer_port.h"
+#include "tests/support/reader_harness.h"
 
 namespace {
 
@@ -289,6 +290,20 @@ TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
     ADD_FAILURE() << "cannot make the queue reject jobs: " << cupsLastErrorString();
   }
   EXPECT_EQ(biosStatus(), 0x90);
+
+  // The whole reader printing two pages of 13 lines on Epson; the job ends when the
+  // program ends (here when the keys run out).
+  forgetOutput(queue.output);
+  setenv("OCTAVO_PRINTER", (std::string("cups:") + TestQueue).c_str(), 1);
+  setenv("OCTAVO_PRINTER_IDLE", "600", 1);
+  runReader(numberedBook(2), "p e w \"13\" Enter n");
+  const std::string header1 = std::string(72, ' ') + "1.\r\n\r\n\r\n\r\n\r\n\r\n";
+  const std::string header2 = std::string(72, ' ') + "2.\r\n\r\n\r\n\r\n\r\n\r\n";
+  EXPECT_EQ(spooledOutput(queue.output), "\x1B"
+                                         "C"
+                                         "\x0D" +
+                                             header1 + "Line 1\r\n\f" + header2 +
+                                             "Line 2\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 } // namespace
