@@ -314,3 +314,37 @@ TEST(TerminalEndToEnd, StandardInputThatIsNotATerminalIsRefused) {
 }
 
 } // namespace
+
+TEST(TerminalEndToEnd, FindThenExportTheScreenToAFile) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.send("f");
+  ASSERT_TRUE(run.waitForText(24, "Text to find:")) << run.rowText(24);
+  run.send("LINE 150 \r");
+  ASSERT_TRUE(run.waitForText(24, "<G>lobal or <L>ocal search? G")) << run.rowText(24);
+  run.send("g");
+  // Ten lines above the match: top line 140, the match on screen row 12.
+  EXPECT_TRUE(run.waitForText(1, "Line 140 of the book")) << run.rowText(1);
+  EXPECT_TRUE(run.waitForText(11, "Line 150 of the book")) << run.rowText(11);
+
+  const std::string name = ::testing::TempDir() + "octavo_e2e_" + std::to_string(getpid());
+  std::remove(name.c_str());
+  run.send("t");
+  ASSERT_TRUE(run.waitForText(24, "s<C>reen only")) << run.rowText(24);
+  run.send("c");
+  ASSERT_TRUE(run.waitForText(24, "Filename to send to:")) << run.rowText(24);
+  run.send(name + "\r");
+  std::string expected = "\r\n\r\n";
+  for (int n = 140; n <= 162; ++n) expected += "Line " + std::to_string(n) + " of the book\r\n";
+  std::string written;
+  for (int i = 0; i < 300 && written != expected; ++i) {
+    run.pump(10);
+    std::ifstream in(name, std::ios::binary);
+    written.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_EQ(written, expected);
+  run.pump(50);
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+  std::remove(name.c_str());
+}
