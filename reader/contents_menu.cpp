@@ -286,8 +286,9 @@ MenuColours chooseMenuColours() {
 MenuLayout computeMenuLayout() {
   const std::uint8_t n = itemCount();
   MenuLayout layout = layoutFor(n, state.menuItemWidth);
-  const unsigned room = layout.columns == 3 ? layout.starts[1] - layout.starts[0] - 2u : 255u;
-  if (layout.columns == 3 && state.menuItemWidth > room) {
+  // The room between two column starts is 24 - 2 whatever the width: taken from the
+  // starts themselves it would wrap below column 1 for items wider than 34.
+  if (layout.columns == 3 && state.menuItemWidth > ThreeColumnItemChars) {
     for (std::uint8_t k = 1; k <= n; ++k) {
       BookString<40>& item = menuItem(*state.header, k);
       if (item.length > ThreeColumnItemChars) item.length = ThreeColumnItemChars;

@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{17, 20, 20, {{1, 9, 11, 10}, {10, 17, 51, 10}}},
                       LayoutCase{30, 21, 21, {{1, 15, 11, 7}, {16, 30, 51, 7}}},
                       LayoutCase{31, 30, 22, {{1, 11, 6, 9}, {12, 21, 30, 9}, {22, 31, 54, 9}}},
+                      // Items wider than 34 put the first column's centre-based start
+                      // left of column 1; the cut to 22 must still happen.
+                      LayoutCase{31, 36, 22, {{1, 11, 6, 9}, {12, 21, 30, 9}, {22, 31, 54, 9}}},
+                      LayoutCase{56, 40, 22, {{1, 19, 6, 5}, {20, 38, 30, 5}, {39, 56, 54, 5}}},
                       LayoutCase{33, 12, 12, {{1, 11, 11, 9}, {12, 22, 35, 9}, {23, 33, 59, 9}}},
                       LayoutCase{56, 9, 9, {{1, 19, 13, 5}, {20, 38, 37, 5}, {39, 56, 61, 5}}}));
 
