@@ -1,0 +1,432 @@
+// Fuzz target: the whole reader in the script host, driven by random keys over small
+// generated books, with what the reader always keeps true checked each time it waits
+// for a key.
+//
+// Input: the first six bytes choose the book, the machine and the command line; every
+// byte after them is one key (low seven bits: which key, bit 7: typed ahead, so that
+// it arrives together with the key before it). When the keys run out the program ends
+// as after Ctrl-Break.
+//
+// Checked at every wait for a key: hScroll at most 193; menuChoice within the menu's
+// items; the heap pool empty whenever no pop-up is open; nothing written to video
+// memory below the last row of the screen; and when the wait is the command loop's own
+// (told from the call stack, so the reader carries nothing for the check): no pop-up
+// open, linesAbove = topLine - 1, and rows 1 and screenRows holding exactly what
+// drawing the status lines puts there. A run must end with exit code 0 or 255.
+//
+// Exported files and the printer stream go to a temporary directory that the target
+// works in; file names typed by the keys never hold "/".
+#include <dirent.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "authoring/book_blocks.h"
+#include "book/book_image.h"
+#include "book/dictionary.h"
+#include "host/script_host.h"
+#include "platform/host.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/machine.h"
+#include "platform/pc_keys.h"
+#include "platform/runtime.h"
+#include "platform/video_memory.h"
+#include "reader/command_loop.h"
+#include "reader/reader_state.h"
+#include "reader/startup.h"
+#include "reader/status_lines.h"
+#include "toolkit/keyboard.h"
+#include "toolkit/windows.h"
+
+int videoRows();
+
+namespace {
+
+struct ProgramEnded {
+  int exitCode;
+};
+
+[[noreturn]] void throwOnHalt(int code) {
+  throw ProgramEnded{code};
+}
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "reader invariant broken: %s\n%s", what.c_str(), screenDump().c_str());
+  std::abort();
+}
+
+// ---- Keys ------------------------------------------------------------------------
+
+constexpr PcKey ExtKey(std::uint8_t scanCode) {
+  return {0, scanCode};
+}
+
+// Every key the reader binds or a prompt, the menu or the line editor reads, and a
+// few it does not. Indices past the table type the character of that code.
+const PcKey NamedKeys[] = {
+    {27, scan::Esc},
+    {13, scan::Enter},
+    {9, scan::Tab},
+    ExtKey(15),
+    {32, scan::Space},
+    {8, scan::Backspace},
+    ExtKey(scan::Up),
+    ExtKey(scan::Down),
+    ExtKey(scan::Left),
+    ExtKey(scan::Right),
+    ExtKey(scan::Home),
+    ExtKey(scan::End),
+    ExtKey(scan::PgUp),
+    ExtKey(scan::PgDn),
+    ExtKey(scan::Ins),
+    ExtKey(scan::Del),
+    ExtKey(scan::CtrlPgUp),
+    ExtKey(scan::CtrlPgDn),
+    ExtKey(scan::CtrlLeft),
+    ExtKey(scan::CtrlRight),
+    ExtKey(scan::CtrlHome),
+    ExtKey(scan::CtrlEnd),
+    ExtKey(46) /* Alt-C */,
+    ExtKey(86) /* Shift-F3 */,
+    ExtKey(103),
+    ExtKey(104),
+    ExtKey(105),
+    ExtKey(107),
+    ExtKey(109),
+    ExtKey(111),
+    ExtKey(112),
+    ExtKey(113),
+    ExtKey(scan::F1),
+    ExtKey(61) /* F3 */,
+    ExtKey(scan::F10),
+    ExtKey(scan::AltHome),
+};
+constexpr std::size_t NamedKeyCount = sizeof NamedKeys / sizeof NamedKeys[0];
+
+PcKey keyOfByte(std::uint8_t b) {
+  const std::uint8_t index = b & 0x7F;
+  if (index < NamedKeyCount) return NamedKeys[index];
+  // The remaining indices are characters: the command letters among them.
+  char c = static_cast<char>(index);
+  if (c == '/') c = '\\'; // keeps exported files inside the working directory
+  return {static_cast<std::uint8_t>(c), scanCodeOfChar(c)};
+}
+
+// ---- Books -----------------------------------------------------------------------
+
+constexpr std::uint8_t SectionCounts[] = {0, 1, 2, 17, 31, 56};
+constexpr std::uint16_t LineCounts[] = {0, 1, 3, 23, 24, 61, 400, 2500};
+constexpr std::size_t TextBudget = 60000;
+
+struct Chooser {
+  std::uint32_t seed;
+  std::uint32_t next() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  }
+  std::uint32_t below(std::uint32_t n) { return n == 0 ? 0 : next() % n; }
+};
+
+const char* const Words[] = {"the",   "Octavo", "reader", "page",  "line", "section",
+                             "a",     "search", "export", "print", "menu", "colour",
+                             "Quit?", "~",      "end",    "zebra", "MATCH"};
+
+std::string wordText(Chooser& r) {
+  return Words[r.below(sizeof Words / sizeof Words[0])];
+}
+
+unsigned expandedWidth(std::uint8_t b, bool dictionary) {
+  if (b == TabCode) return 8;
+  if (dictionary && isDictionaryByte(b)) return dictionaryEntry(b).length;
+  return 1;
+}
+
+// One stored line of a kind picked by the chooser, at most `maxBytes` bytes and 255
+// expanded characters (format codes count, as export shows them).
+std::string makeLine(Chooser& r, bool dictionary, bool rawLines, std::size_t maxBytes) {
+  std::string line;
+  unsigned width = 0;
+  const unsigned kind = r.below(10);
+  bool raw = false;
+  if (rawLines && dictionary && kind == 9) {
+    line += static_cast<char>(RawLineMark);
+    raw = true;
+  }
+  const unsigned target = kind == 0   ? 0
+                          : kind <= 2 ? 255 // as wide as a line can be: the sideways scroll
+                                      : r.below(90);
+  while (width < target && line.size() < maxBytes) {
+    std::uint8_t b = 0;
+    switch (r.below(8)) {
+    case 0: {
+      // Format codes, not always in pairs.
+      constexpr std::uint8_t Codes[] = {UnderlineOn, UnderlineOff, BoldOn,
+                                        BoldOff,     ItalicOn,     ItalicOff};
+      b = Codes[r.below(6)];
+      break;
+    }
+    case 1:
+      b = static_cast<std::uint8_t>(r.below(2) ? TabCode : SectionMark);
+      break;
+    case 2:
+      b = static_cast<std::uint8_t>(FirstDictionaryCode + r.below(128));
+      break;
+    case 3:
+      b = static_cast<std::uint8_t>(r.below(32) | (r.below(2) ? 0 : 0xE0)); // controls, 255
+      if (b == LineEnd) b = ' ';
+      break;
+    default: {
+      const std::string w = wordText(r) + " ";
+      for (char c : w) {
+        if (width + 1 > 255 || line.size() >= maxBytes) break;
+        line += c;
+        ++width;
+      }
+      continue;
+    }
+    }
+    const unsigned w = expandedWidth(b, dictionary && !raw);
+    if (width + w > 255) break;
+    line += static_cast<char>(b);
+    width += w;
+  }
+  return line;
+}
+
+std::string menuName(Chooser& r, unsigned k) {
+  std::string name = wordText(r);
+  name[0] = static_cast<char>(name[0] == '~' ? 'T' : name[0]);
+  name += " " + std::to_string(k);
+  while (r.below(3) == 0 && name.size() < 36) name += " " + wordText(r);
+  if (r.below(4) == 0) name += "   "; // trailing blanks, trimmed by the reader
+  return name.substr(0, 40);
+}
+
+BookSpec makeBook(const std::uint8_t* config) {
+  Chooser r{static_cast<std::uint32_t>(config[5]) * 2654435761u + config[1] + config[2] * 7u};
+  BookSpec b;
+  const unsigned sections = SectionCounts[config[0] % 6];
+  const unsigned lines = std::max<unsigned>(LineCounts[config[1] % 8], sections);
+  const std::uint8_t flags = config[2];
+  b.leftMargin = (flags & 1) ? 80 : 0;
+  b.dictionaryUsed = (flags & 2) != 0;
+  const bool rawLines = (flags & 4) != 0;
+  b.outputOptions = static_cast<std::uint8_t>((flags >> 3) & 3);
+  b.menuScheme = static_cast<std::uint8_t>(1 + ((flags >> 5) & 3) % 3);
+  b.colourScheme = static_cast<std::uint8_t>(config[5] % 19);
+  b.title = "Fuzz book " + std::to_string(sections) + "/" + std::to_string(lines);
+  if (flags & 0x80) {
+    b.titleLines = {"A generated book", "for the fuzzer"};
+    for (unsigned k = 0; k < 10; ++k) b.infoLines.push_back("Info " + std::to_string(k));
+  }
+  const std::size_t perLine = lines == 0 ? 0 : std::max<std::size_t>(4, TextBudget / lines);
+  std::size_t total = 0;
+  for (unsigned n = 0; n < lines; ++n) {
+    const std::size_t room = std::min(perLine * 3, TextBudget - total - (lines - n));
+    std::string line = makeLine(r, b.dictionaryUsed, rawLines, std::min<std::size_t>(room, 255));
+    total += line.size() + 1;
+    b.lines.push_back(std::move(line));
+  }
+  for (unsigned k = 0; k < sections; ++k) {
+    const unsigned first =
+        1 + static_cast<unsigned>(static_cast<unsigned long>(k) * lines / sections);
+    b.sections.push_back({menuName(r, k + 1), static_cast<std::uint16_t>(first)});
+  }
+  return b;
+}
+
+std::map<std::uint32_t, BookBlocks> bookCache;
+
+const BookBlocks& blocksFor(const std::uint8_t* config) {
+  const std::uint32_t key =
+      static_cast<std::uint32_t>(config[0] % 6) | static_cast<std::uint32_t>(config[1] % 8) << 4 |
+      static_cast<std::uint32_t>(config[2]) << 8 | static_cast<std::uint32_t>(config[5]) << 16;
+  auto found = bookCache.find(key);
+  if (found != bookCache.end()) return found->second;
+  if (bookCache.size() >= 64) bookCache.clear();
+  BookBlocks blocks;
+  std::string error;
+  if (!buildBlocks(makeBook(config), blocks, error)) {
+    std::fprintf(stderr, "generated book does not fit: %s\n", error.c_str());
+    std::abort();
+  }
+  return bookCache.emplace(key, std::move(blocks)).first->second;
+}
+
+// ---- Machine and command line ----------------------------------------------------
+
+MachineConfig machineFor(std::uint8_t b) {
+  constexpr Adapter Adapters[] = {Adapter::Vga, Adapter::Ega, Adapter::Cga, Adapter::Mono};
+  constexpr int Rows[] = {25, 43, 50, 30};
+  constexpr std::uint8_t StartModes[] = {3, 3, 2, 6};
+  MachineConfig m;
+  m.adapter = Adapters[b & 3];
+  m.rows = m.adapter == Adapter::Vga || m.adapter == Adapter::Ega ? Rows[(b >> 2) & 3] : 25;
+  m.startMode = m.adapter == Adapter::Mono ? 7 : StartModes[(b >> 4) & 3];
+  return m;
+}
+
+std::vector<std::string> argumentsFor(std::uint8_t b) {
+  static const char* const Colours[] = {"0",  "7",  "18",  "19",      "-1",  "abc", "$0C",
+                                        "1x", "+3", " 12", "0000018", "256", ""};
+  if (b < 0x80) return {};
+  if (b < 0x90) return {"5", "6"};
+  return {Colours[b % (sizeof Colours / sizeof Colours[0])]};
+}
+
+// ---- The checks ------------------------------------------------------------------
+
+bool frameInside(void* returnAddress, void* function) {
+  Dl_info info{};
+  void* entry = nullptr;
+  void* at = static_cast<char*>(returnAddress) - 1;
+  if (dladdr1(at, &info, &entry, RTLD_DL_SYMENT) == 0 || !entry) return false;
+  const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
+  return info.dli_saddr == function && at < static_cast<char*>(function) + symbol->st_size;
+}
+
+// Whether the key about to be read goes to the command loop: readKey called straight
+// from runCommandLoop.
+bool commandLoopWaits() {
+  void* frames[64];
+  const int n = backtrace(frames, 64);
+  for (int i = 0; i + 1 < n; ++i)
+    if (frameInside(frames[i], reinterpret_cast<void*>(&readKey)))
+      return frameInside(frames[i + 1], reinterpret_cast<void*>(&runCommandLoop));
+  return false;
+}
+
+HostOps scriptOps;
+unsigned long loopWaits = 0;
+
+void checkVideoBelowScreen() {
+  const std::uint8_t* mem = videoMemory();
+  for (std::size_t i = static_cast<std::size_t>(videoRows()) * RowStride; i < VideoMemorySize;
+       i += 2)
+    if (mem[i] != ' ' || mem[i + 1] != 0x07)
+      broken("video memory written below the screen at offset " + std::to_string(i));
+}
+
+void checkStatusLines() {
+  std::uint8_t* mem = videoMemoryForTests();
+  const std::size_t bottom = static_cast<std::size_t>(state.screenRows - 1) * RowStride;
+  std::uint8_t top[RowStride], last[RowStride];
+  std::memcpy(top, mem, RowStride);
+  std::memcpy(last, mem + bottom, RowStride);
+  drawStatusLines();
+  if (std::memcmp(top, mem, RowStride) != 0) broken("row 1 is not the status line");
+  if (std::memcmp(last, mem + bottom, RowStride) != 0)
+    broken("row " + std::to_string(state.screenRows) + " is not the status line");
+}
+
+void checkAtKeyWait() {
+  if (state.header == nullptr) return; // not started yet
+  if (state.hScroll > 193) broken("hScroll " + std::to_string(state.hScroll));
+  const unsigned items = state.header->menuItemCount;
+  if (items != 0 && (state.menuChoice < 1 || state.menuChoice > items))
+    broken("menuChoice " + std::to_string(state.menuChoice) + " of " + std::to_string(items));
+  if (popupDepth == 0 && heapBytesInUse() != 0)
+    broken(std::to_string(heapBytesInUse()) + " heap bytes in use with no pop-up open");
+  if (state.screenRows != videoRows()) broken("screenRows differs from the screen");
+  checkVideoBelowScreen();
+  if (!commandLoopWaits()) return;
+  ++loopWaits;
+  if (popupDepth != 0) broken("the command loop waits with a pop-up open");
+  if (state.linesAbove != state.topLine - 1)
+    broken("linesAbove " + std::to_string(state.linesAbove) + " with topLine " +
+           std::to_string(state.topLine));
+  checkStatusLines();
+}
+
+void checkedWait(int timeoutMs) {
+  if (timeoutMs != 0 && !keyboardHasKey()) checkAtKeyWait();
+  scriptOps.wait(timeoutMs);
+}
+
+// ---- Working directory -----------------------------------------------------------
+
+std::string workDir;
+std::string printerFile;
+
+void emptyWorkDir() {
+  DIR* d = opendir(".");
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
+  closedir(d);
+  for (const auto& n : names) unlink(n.c_str());
+}
+
+int runOnce(const std::uint8_t* config, const MachineConfig& machine,
+            const std::vector<std::string>& args, std::vector<ScriptStep> steps) {
+  emptyWorkDir();
+  const BookBlocks& blocks = blocksFor(config);
+  machineReset(machine);
+  state = ReaderState{};
+  std::vector<const char*> argv{"reader"};
+  for (const auto& a : args) argv.push_back(a.c_str());
+  runtimeSetArguments(static_cast<int>(argv.size()), argv.data());
+  runtimeSetHaltHook(throwOnHalt);
+  scriptHostInstall(std::move(steps), "");
+  std::memcpy(&bookHeader(), blocks.header.data(), HeaderBlockSize);
+  std::memcpy(&bookText(), blocks.text.data(), TextBlockSize);
+  scriptOps = host();
+  HostOps ops = scriptOps;
+  ops.wait = checkedWait;
+  hostInstall(ops);
+  int code = -1;
+  try {
+    runProgram();
+  } catch (const ProgramEnded& e) {
+    code = e.exitCode;
+  }
+  if (code != 0 && code != 255) broken("the program ended with exit code " + std::to_string(code));
+  return code;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char dir[] = "/tmp/octavo-fuzz-XXXXXX";
+  if (!mkdtemp(dir) || chdir(dir) != 0) {
+    std::perror("temporary directory");
+    std::abort();
+  }
+  workDir = dir;
+  printerFile = workDir + "/printer.out";
+  setenv("OCTAVO_PRINTER", printerFile.c_str(), 1);
+  unsetenv("OCTAVO_PRINTER_IDLE");
+  // The command loop's waits must be recognised, or its checks would never run.
+  const std::uint8_t config[6] = {0, 4, 0, 0, 0, 0};
+  std::vector<ScriptStep> steps{{{0, scan::PgDn}, false, false}, {{'q', 16}, false, false}};
+  loopWaits = 0;
+  runOnce(config, MachineConfig{}, {}, steps);
+  if (loopWaits == 0) {
+    std::fprintf(stderr, "the command loop's waits cannot be told from the call stack "
+                         "(is the program linked with its symbols exported?)\n");
+    std::abort();
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t config[6] = {};
+  std::memcpy(config, data, std::min<std::size_t>(size, 6));
+  std::vector<ScriptStep> steps;
+  for (std::size_t i = 6; i < size; ++i)
+    steps.push_back({keyOfByte(data[i]), (data[i] & 0x80) != 0 && !steps.empty(), false});
+  runOnce(config, machineFor(config[3]), argumentsFor(config[4]), std::move(steps));
+  return 0;
+}
