@@ -158,7 +158,7 @@ std::string makeLine(Chooser& r, bool dictionary, bool rawLines, std::size_t max
   unsigned width = 0;
   const unsigned kind = r.below(10);
   bool raw = false;
-  if (rawLines && dictionary && kind == 9) {
+  if (rawLines && dictionary && kind == 9 && maxBytes > 0) {
     line += static_cast<char>(RawLineMark);
     raw = true;
   }
@@ -196,7 +196,7 @@ std::string makeLine(Chooser& r, bool dictionary, bool rawLines, std::size_t max
     }
     }
     const unsigned w = expandedWidth(b, dictionary && !raw);
-    if (width + w > 255) break;
+    if (width + w > 255 || line.size() >= maxBytes) break;
     line += static_cast<char>(b);
     width += w;
   }
@@ -212,27 +212,24 @@ std::string menuName(Chooser& r, unsigned k) {
   return name.substr(0, 40);
 }
 
+// The lines and sections of a book, from the section and line counts, the dictionary
+// and raw-line flags and three bits of content seed. The header's single-byte options
+// are set afterwards (setOptions), so that few books need to be built.
 BookSpec makeBook(const std::uint8_t* config) {
-  Chooser r{static_cast<std::uint32_t>(config[5]) * 2654435761u + config[1] + config[2] * 7u};
+  Chooser r{static_cast<std::uint32_t>(config[5] >> 5) * 2654435761u + config[1] % 8u};
   BookSpec b;
   const unsigned sections = SectionCounts[config[0] % 6];
   const unsigned lines = std::max<unsigned>(LineCounts[config[1] % 8], sections);
-  const std::uint8_t flags = config[2];
-  b.leftMargin = (flags & 1) ? 80 : 0;
-  b.dictionaryUsed = (flags & 2) != 0;
-  const bool rawLines = (flags & 4) != 0;
-  b.outputOptions = static_cast<std::uint8_t>((flags >> 3) & 3);
-  b.menuScheme = static_cast<std::uint8_t>(1 + ((flags >> 5) & 3) % 3);
-  b.colourScheme = static_cast<std::uint8_t>(config[5] % 19);
+  b.dictionaryUsed = (config[2] & 2) != 0;
+  const bool rawLines = (config[2] & 4) != 0;
   b.title = "Fuzz book " + std::to_string(sections) + "/" + std::to_string(lines);
-  if (flags & 0x80) {
-    b.titleLines = {"A generated book", "for the fuzzer"};
-    for (unsigned k = 0; k < 10; ++k) b.infoLines.push_back("Info " + std::to_string(k));
-  }
+  b.titleLines = {"A generated book", "for the fuzzer"};
+  for (unsigned k = 0; k < 10; ++k) b.infoLines.push_back("Info " + std::to_string(k));
   const std::size_t perLine = lines == 0 ? 0 : std::max<std::size_t>(4, TextBudget / lines);
   std::size_t total = 0;
   for (unsigned n = 0; n < lines; ++n) {
-    const std::size_t room = std::min(perLine * 3, TextBudget - total - (lines - n));
+    const std::size_t left = TextBudget - (lines - n); // one line end for each line to come
+    const std::size_t room = total >= left ? 0 : std::min(perLine * 3, left - total);
     std::string line = makeLine(r, b.dictionaryUsed, rawLines, std::min<std::size_t>(room, 255));
     total += line.size() + 1;
     b.lines.push_back(std::move(line));
@@ -245,15 +242,25 @@ BookSpec makeBook(const std::uint8_t* config) {
   return b;
 }
 
+void setOptions(BookHeader& h, const std::uint8_t* config) {
+  const std::uint8_t flags = config[2];
+  h.leftMargin = (flags & 1) ? 80 : 0;
+  h.outputOptions = static_cast<std::uint8_t>((flags >> 3) & 3);
+  h.menuScheme = static_cast<std::uint8_t>(1 + ((flags >> 5) & 3) % 3);
+  h.colourScheme = static_cast<std::uint8_t>(config[5] % 19);
+  if (!(flags & 0x80)) h.titleLineCount = h.infoLineCount = 0;
+}
+
 std::map<std::uint32_t, BookBlocks> bookCache;
 
 const BookBlocks& blocksFor(const std::uint8_t* config) {
-  const std::uint32_t key =
-      static_cast<std::uint32_t>(config[0] % 6) | static_cast<std::uint32_t>(config[1] % 8) << 4 |
-      static_cast<std::uint32_t>(config[2]) << 8 | static_cast<std::uint32_t>(config[5]) << 16;
+  const std::uint32_t key = static_cast<std::uint32_t>(config[0] % 6) |
+                            static_cast<std::uint32_t>(config[1] % 8) << 4 |
+                            static_cast<std::uint32_t>(config[2] & 6) << 8 |
+                            static_cast<std::uint32_t>(config[5] >> 5) << 16;
   auto found = bookCache.find(key);
   if (found != bookCache.end()) return found->second;
-  if (bookCache.size() >= 64) bookCache.clear();
+  if (bookCache.size() >= 256) bookCache.clear();
   BookBlocks blocks;
   std::string error;
   if (!buildBlocks(makeBook(config), blocks, error)) {
@@ -286,14 +293,27 @@ std::vector<std::string> argumentsFor(std::uint8_t b) {
 
 // ---- The checks ------------------------------------------------------------------
 
-bool frameInside(void* returnAddress, void* function) {
+struct CodeRange {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  bool holds(void* returnAddress) const {
+    const char* at = static_cast<const char*>(returnAddress) - 1; // the call instruction
+    return at >= begin && at < end;
+  }
+};
+
+// Where a function's code lies, from its symbol (the program exports its symbols).
+CodeRange rangeOf(void* function) {
   Dl_info info{};
   void* entry = nullptr;
-  void* at = static_cast<char*>(returnAddress) - 1;
-  if (dladdr1(at, &info, &entry, RTLD_DL_SYMENT) == 0 || !entry) return false;
+  if (dladdr1(function, &info, &entry, RTLD_DL_SYMENT) == 0 || !entry || info.dli_saddr != function)
+    return {};
   const auto* symbol = static_cast<const ElfW(Sym)*>(entry);
-  return info.dli_saddr == function && at < static_cast<char*>(function) + symbol->st_size;
+  const char* begin = static_cast<const char*>(function);
+  return {begin, begin + symbol->st_size};
 }
+
+CodeRange readKeyCode, commandLoopCode;
 
 // Whether the key about to be read goes to the command loop: readKey called straight
 // from runCommandLoop.
@@ -301,20 +321,31 @@ bool commandLoopWaits() {
   void* frames[64];
   const int n = backtrace(frames, 64);
   for (int i = 0; i + 1 < n; ++i)
-    if (frameInside(frames[i], reinterpret_cast<void*>(&readKey)))
-      return frameInside(frames[i + 1], reinterpret_cast<void*>(&runCommandLoop));
+    if (readKeyCode.holds(frames[i])) return commandLoopCode.holds(frames[i + 1]);
   return false;
 }
 
 HostOps scriptOps;
 unsigned long loopWaits = 0;
 
+// Video memory as the machine's reset leaves it: blanks in light grey on black.
+const std::uint8_t* blankVideo() {
+  static std::uint8_t blank[VideoMemorySize];
+  static bool made = false;
+  if (!made) {
+    for (std::size_t i = 0; i < VideoMemorySize; i += 2) {
+      blank[i] = ' ';
+      blank[i + 1] = 0x07;
+    }
+    made = true;
+  }
+  return blank;
+}
+
 void checkVideoBelowScreen() {
-  const std::uint8_t* mem = videoMemory();
-  for (std::size_t i = static_cast<std::size_t>(videoRows()) * RowStride; i < VideoMemorySize;
-       i += 2)
-    if (mem[i] != ' ' || mem[i + 1] != 0x07)
-      broken("video memory written below the screen at offset " + std::to_string(i));
+  const std::size_t end = static_cast<std::size_t>(videoRows()) * RowStride;
+  if (std::memcmp(videoMemory() + end, blankVideo() + end, VideoMemorySize - end) != 0)
+    broken("video memory written below the last row of the screen");
 }
 
 void checkStatusLines() {
@@ -382,6 +413,7 @@ int runOnce(const std::uint8_t* config, const MachineConfig& machine,
   scriptHostInstall(std::move(steps), "");
   std::memcpy(&bookHeader(), blocks.header.data(), HeaderBlockSize);
   std::memcpy(&bookText(), blocks.text.data(), TextBlockSize);
+  setOptions(bookHeader(), config);
   scriptOps = host();
   HostOps ops = scriptOps;
   ops.wait = checkedWait;
@@ -398,7 +430,14 @@ int runOnce(const std::uint8_t* config, const MachineConfig& machine,
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Inputs and corpus directories named relative to where the run started still have
+  // to be found after the change of working directory.
+  for (int i = 1; i < *argc; ++i) {
+    char*& arg = (*argv)[i];
+    if (arg[0] == '-') continue;
+    if (char* full = realpath(arg, nullptr)) arg = full;
+  }
   char dir[] = "/tmp/octavo-fuzz-XXXXXX";
   if (!mkdtemp(dir) || chdir(dir) != 0) {
     std::perror("temporary directory");
@@ -408,6 +447,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   printerFile = workDir + "/printer.out";
   setenv("OCTAVO_PRINTER", printerFile.c_str(), 1);
   unsetenv("OCTAVO_PRINTER_IDLE");
+  readKeyCode = rangeOf(reinterpret_cast<void*>(&readKey));
+  commandLoopCode = rangeOf(reinterpret_cast<void*>(&runCommandLoop));
   // The command loop's waits must be recognised, or its checks would never run.
   const std::uint8_t config[6] = {0, 4, 0, 0, 0, 0};
   std::vector<ScriptStep> steps{{{0, scan::PgDn}, false, false}, {{'q', 16}, false, false}};
