@@ -18,6 +18,7 @@ constexpr int MergeGap = 6;
 // of a span, or followed by a cursor move past them.
 constexpr int EraseAtEnd = 6;
 constexpr int EraseInside = 11;
+constexpr int EraseLineEnd = 4;
 
 constexpr int ScreenColumns = 80;
 
@@ -171,8 +172,39 @@ void ScreenRenderer::moveTo(int row, int column) {
   curColumn_ = column;
 }
 
-void ScreenRenderer::applyScrolls() {
+void ScreenRenderer::scrollRows(int top, int bottom, int count, bool down) {
+  // The lines the terminal opens are blank in its default colours, which the cells
+  // beyond column 80 must keep.
+  out_ += "\x1b[m";
+  pen_ = Pen{};
+  penKnown_ = true;
+  out_ += "\x1b[";
+  appendNumber(out_, top + 1);
+  out_ += ';';
+  appendNumber(out_, bottom + 1);
+  out_ += 'r';
+  curRow_ = curColumn_ = -1;
+  moveTo(top, 0);
+  out_ += "\x1b[";
+  if (count > 1) appendNumber(out_, count);
+  out_ += down ? 'L' : 'M';
+  out_ += "\x1b[r";
+  curRow_ = curColumn_ = 0; // resetting the region homes the cursor
+  auto rowAt = [this](int r) {
+    return shown_.begin() + static_cast<std::ptrdiff_t>(r) * ScreenColumns;
+  };
+  if (down) {
+    std::copy_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
+    std::fill(rowAt(top), rowAt(top + count), Unknown);
+  } else {
+    std::copy(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
+    std::fill(rowAt(bottom + 1 - count), rowAt(bottom + 1), Unknown);
+  }
+}
+
+bool ScreenRenderer::applyScrolls() {
   const bool usable = caps_.scrollRegion && !clipped();
+  bool any = false;
   for (std::size_t i = 0; i < scrolls_.size();) {
     const RendererScroll s = scrolls_[i];
     std::size_t n = 1;
@@ -185,36 +217,73 @@ void ScreenRenderer::applyScrolls() {
     if (!usable || s.left != 1 || s.right != ScreenColumns || top < 0 || bottom >= rows_ ||
         top >= bottom)
       continue; // the changed cells are drawn instead
-    const int count = std::min(static_cast<int>(n), bottom - top + 1);
-    // The lines the terminal opens are blank in its default colours, which the cells
-    // beyond column 80 must keep.
-    out_ += "\x1b[m";
-    pen_ = Pen{};
-    penKnown_ = true;
-    out_ += "\x1b[";
-    appendNumber(out_, top + 1);
-    out_ += ';';
-    appendNumber(out_, bottom + 1);
-    out_ += 'r';
-    curRow_ = curColumn_ = -1;
-    moveTo(top, 0);
-    out_ += "\x1b[";
-    if (count > 1) appendNumber(out_, count);
-    out_ += s.down ? 'L' : 'M';
-    out_ += "\x1b[r";
-    curRow_ = curColumn_ = 0; // resetting the region homes the cursor
-    auto rowAt = [this](int r) {
-      return shown_.begin() + static_cast<std::ptrdiff_t>(r) * ScreenColumns;
-    };
-    if (s.down) {
-      std::copy_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
-      std::fill(rowAt(top), rowAt(top + count), Unknown);
-    } else {
-      std::copy(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
-      std::fill(rowAt(bottom + 1 - count), rowAt(bottom + 1), Unknown);
-    }
+    scrollRows(top, bottom, std::min(static_cast<int>(n), bottom - top + 1), s.down);
+    any = true;
   }
   scrolls_.clear();
+  return any;
+}
+
+void ScreenRenderer::detectScroll(const std::uint8_t* memory) {
+  if (!caps_.scrollRegion || clipped()) return;
+  // Each row of the screen and of what the terminal shows, by a hash of its cells; a
+  // collision only costs bytes, since every cell is still compared before it is drawn.
+  std::vector<std::uint64_t> now(static_cast<std::size_t>(rows_)), was(now.size());
+  std::vector<int> cost(now.size());
+  int differing = 0;
+  for (int r = 0; r < rows_; ++r) {
+    std::uint64_t h = 1469598103934665603ull, g = h;
+    int lastUsed = 0;
+    for (int c = 0; c < ScreenColumns; ++c) {
+      const std::uint32_t cell =
+          static_cast<std::uint32_t>(memory[r * 160 + c * 2 + 1]) << 8 | memory[r * 160 + c * 2];
+      h = (h ^ cell) * 1099511628211ull;
+      g = (g ^ shown_[static_cast<std::size_t>(r) * ScreenColumns + c]) * 1099511628211ull;
+      if (!isBlank(memory[r * 160 + c * 2])) lastUsed = c + 1;
+    }
+    now[static_cast<std::size_t>(r)] = h;
+    was[static_cast<std::size_t>(r)] = g;
+    cost[static_cast<std::size_t>(r)] = lastUsed + 8; // about what drawing the row costs
+    differing += h != g;
+  }
+  if (differing < 3) return;
+  constexpr int Overhead = 24; // the bytes of one scroll
+  int bestGain = 0, bestTop = 0, bestBottom = 0, bestCount = 0;
+  bool bestDown = false;
+  for (int k = 1; k < rows_ - 1; ++k)
+    for (bool down : {false, true}) {
+      // Up: row r would show what row r + k shows now; down: what row r - k shows.
+      auto source = [&](int r) { return down ? r - k : r + k; };
+      int first = -1, last = -1;
+      for (int r = 0; r < rows_; ++r) {
+        const int from = source(r);
+        if (from < 0 || from >= rows_) continue;
+        const auto ru = static_cast<std::size_t>(r);
+        if (now[ru] != was[ru] && now[ru] == was[static_cast<std::size_t>(from)]) {
+          if (first < 0) first = r;
+          last = r;
+        }
+      }
+      if (first < 0) continue;
+      const int top = down ? first - k : first, bottom = down ? last : last + k;
+      int gain = -Overhead;
+      for (int r = top; r <= bottom; ++r) {
+        const auto ru = static_cast<std::size_t>(r);
+        const int from = source(r);
+        const bool movedIn = from >= top && from <= bottom;
+        const int before = now[ru] != was[ru] ? cost[ru] : 0;
+        const int after = movedIn && now[ru] == was[static_cast<std::size_t>(from)] ? 0 : cost[ru];
+        gain += before - after;
+      }
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestTop = top;
+        bestBottom = bottom;
+        bestCount = k;
+        bestDown = down;
+      }
+    }
+  if (bestGain > 0) scrollRows(bestTop, bestBottom, bestCount, bestDown);
 }
 
 void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnabled) {
@@ -241,15 +310,22 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
       const std::uint8_t ch = mem[k * 2];
       const std::uint8_t attr = mem[k * 2 + 1];
       const Pen p = penOf(attr, blinkEnabled);
-      if (isBlank(ch) && caps_.eraseChars && caps_.backColourErase && !p.underline) {
+      if (isBlank(ch) && caps_.backColourErase && !p.underline) {
         int n = 1;
         while (k + n <= end && isBlank(mem[(k + n) * 2]) && mem[(k + n) * 2 + 1] == attr) ++n;
         const bool atEnd = k + n > end;
-        if (n >= (atEnd ? EraseAtEnd : EraseInside)) {
+        // Erasing to the end of the line is for a terminal exactly 80 columns wide.
+        const bool toLineEnd = k + n == ScreenColumns && termColumns_ == ScreenColumns;
+        const int enough = toLineEnd ? EraseLineEnd : atEnd ? EraseAtEnd : EraseInside;
+        if ((toLineEnd || caps_.eraseChars) && n >= enough) {
           setPen(p);
-          out_ += "\x1b[";
-          appendNumber(out_, n);
-          out_ += 'X';
+          if (toLineEnd) {
+            out_ += "\x1b[K"; // to the end of the line, which is column 80
+          } else {
+            out_ += "\x1b[";
+            appendNumber(out_, n);
+            out_ += 'X';
+          }
           for (int j = k; j < k + n; ++j) shown[j] = cellAt(j);
           k += n;
           if (!atEnd) moveTo(row, k);
@@ -315,7 +391,7 @@ std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& 
           shown_[static_cast<std::size_t>(r) * ScreenColumns + c] = Unknown;
     blinkShown_ = video.blinkEnabled;
   }
-  applyScrolls();
+  if (!applyScrolls()) detectScroll(memory);
   for (int r = 0; r < visibleRows_; ++r) drawRow(r, memory, video.blinkEnabled);
   placeCursor(video);
   if (pendingBell_) {

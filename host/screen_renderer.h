@@ -61,7 +61,11 @@ private:
   Pen penOf(std::uint8_t attr, bool blinkEnabled) const;
   void setPen(const Pen& pen);
   void moveTo(int row, int column);
-  void applyScrolls();
+  bool applyScrolls(); // true when one was sent
+  void scrollRows(int top, int bottom, int count, bool down);
+  // Rows that moved as a block, found by comparing rows: sent as a scroll when that
+  // costs fewer bytes than drawing them again.
+  void detectScroll(const std::uint8_t* memory);
   void drawRow(int row, const std::uint8_t* memory, bool blinkEnabled);
   void placeCursor(const VideoState& video);
 

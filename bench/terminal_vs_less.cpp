@@ -1,0 +1,304 @@
+// The terminal host beside less: the same text, the same 80 x 25 pseudo-terminal, the
+// same keys as a terminal sends them. Measures the time to the first full screen, the
+// bytes written and the time per PgDn and per Down, the CPU used while idle for 5
+// seconds and the peak memory, and prints the table for bench/README.md.
+//
+//   terminal_vs_less [presses]      (default 30 presses of each key)
+#include <vterm.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "authoring/book_blocks.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int Rows = 25, Columns = 80;
+constexpr int QuietMs = 40; // no output for this long: the program has finished drawing
+
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Prose-like lines of 40 to 76 characters, the same every run.
+std::vector<std::string> makeText(int lines) {
+  static const char* words[] = {"the",   "reader", "turns",  "a",     "page",   "and",   "finds",
+                                "that",  "every",  "line",   "of",    "this",   "book",  "was",
+                                "set",   "by",     "hand",   "in",    "an",     "old",   "shop",
+                                "where", "type",   "cases",  "stood", "along",  "walls", "quietly"};
+  std::vector<std::string> out;
+  unsigned seed = 12345;
+  for (int i = 0; i < lines; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const std::size_t target = 40 + (seed >> 16) % 37;
+    std::string line = std::to_string(i + 1) + ".";
+    while (line.size() < target) {
+      seed = seed * 1103515245u + 12345u;
+      const std::string w = words[(seed >> 16) % (sizeof words / sizeof *words)];
+      if (line.size() + 1 + w.size() > 76) break;
+      line += " " + w;
+    }
+    out.push_back(line);
+  }
+  return out;
+}
+
+struct Program {
+  std::string name;
+  std::vector<std::string> argv;
+};
+
+class Pty {
+public:
+  explicit Pty(const Program& p) {
+    winsize ws{};
+    ws.ws_row = Rows;
+    ws.ws_col = Columns;
+    int slave = -1;
+    openpty(&master_, &slave, nullptr, nullptr, &ws);
+    vt_ = vterm_new(Rows, Columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    started_ = Clock::now();
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, 0);
+      dup2(slave, 1);
+      dup2(slave, 2);
+      close(master_);
+      close(slave);
+      setenv("TERM", "xterm-256color", 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      unsetenv("LESS");
+      unsetenv("LESSOPEN");
+      unsetenv("LESSCLOSE");
+      unsetenv("OCTAVO_SCRIPT");
+      std::vector<char*> argv;
+      for (const auto& a : p.argv) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(slave);
+  }
+  ~Pty() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    vterm_free(vt_);
+    close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  // Reads until the row shows the text; milliseconds since the program started.
+  double waitForRow(int row, const std::string& text, int timeoutMs = 5000) {
+    const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < until && rowText(row).find(text) == std::string::npos) readFor(5);
+    return msSince(started_);
+  }
+  // Sends a key and reads until the output has been quiet for QuietMs: the bytes that
+  // came and the time from the key to the last of them.
+  void press(const std::string& key, std::size_t& bytes, double& ms) {
+    drain();
+    const auto sent = Clock::now();
+    if (write(master_, key.data(), key.size()) < 0) return;
+    bytes = 0;
+    auto last = sent;
+    auto quietFrom = Clock::now();
+    while (std::chrono::duration<double, std::milli>(Clock::now() - quietFrom).count() < QuietMs) {
+      const std::size_t n = readFor(5);
+      if (n) {
+        bytes += n;
+        last = Clock::now();
+        quietFrom = last;
+      }
+    }
+    ms = std::chrono::duration<double, std::milli>(last - sent).count();
+  }
+  void drain() {
+    while (readFor(QuietMs)) {
+    }
+  }
+  bool sawApplicationCursorKeys() const { return appCursor_; }
+  std::string rowText(int row) const {
+    std::string s;
+    for (int c = 0; c < Columns; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
+      const std::uint32_t g = cell.chars[0] ? cell.chars[0] : ' ';
+      s += g < 128 ? static_cast<char>(g) : '?';
+    }
+    return s;
+  }
+  // CPU time used so far, in milliseconds (the scheduler's nanosecond count).
+  double cpuMs() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
+  }
+  long peakKb() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+  }
+  int quit(const std::string& key) {
+    if (write(master_, key.data(), key.size()) < 0) return -1;
+    const auto until = Clock::now() + std::chrono::seconds(3);
+    while (Clock::now() < until) {
+      readFor(10);
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    return -1;
+  }
+
+private:
+  std::size_t readFor(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, ms) <= 0) return 0;
+    char buf[16384];
+    const ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return 0;
+    const std::string_view s(buf, static_cast<std::size_t>(n));
+    if (s.find("\x1b[?1h") != std::string_view::npos) appCursor_ = true;
+    vterm_input_write(vt_, buf, static_cast<std::size_t>(n));
+    return static_cast<std::size_t>(n);
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  Clock::time_point started_;
+  bool appCursor_ = false;
+};
+
+struct Result {
+  double firstScreenMs = 0;
+  double bytesPerPgDn = 0, msPerPgDn = 0;
+  double bytesPerDown = 0, msPerDown = 0;
+  double idleCpuMs = 0;
+  long peakKb = 0;
+  int exitCode = -1;
+};
+
+// firstRow/firstText: where the first full screen shows its last text line.
+Result measure(const Program& p, int firstRow, const std::string& firstText, int presses,
+               const std::string& quitKey) {
+  Result r;
+  Pty pty(p);
+  r.firstScreenMs = pty.waitForRow(firstRow, firstText);
+  pty.drain();
+  std::size_t bytes = 0;
+  double ms = 0;
+  for (int i = 0; i < presses; ++i) {
+    pty.press("\x1b[6~", bytes, ms);
+    r.bytesPerPgDn += static_cast<double>(bytes) / presses;
+    r.msPerPgDn += ms / presses;
+  }
+  const std::string down = pty.sawApplicationCursorKeys() ? "\x1bOB" : "\x1b[B";
+  for (int i = 0; i < presses; ++i) {
+    pty.press(down, bytes, ms);
+    if (std::getenv("OCTAVO_BENCH_VERBOSE")) std::fprintf(stderr, "%s Down %zu bytes %.2f ms\n", p.name.c_str(), bytes, ms);
+    r.bytesPerDown += static_cast<double>(bytes) / presses;
+    r.msPerDown += ms / presses;
+  }
+  const double cpuBefore = pty.cpuMs();
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  r.idleCpuMs = pty.cpuMs() - cpuBefore;
+  r.peakKb = pty.peakKb();
+  r.exitCode = pty.quit(quitKey);
+  return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int presses = argc > 1 ? std::atoi(argv[1]) : 30;
+  const std::vector<std::string> text = makeText(1000);
+
+  // The text for less, and a book executable with the same lines.
+  const std::string dir = "/tmp";
+  const std::string textPath = dir + "/octavo-bench-text-" + std::to_string(getpid()) + ".txt";
+  const std::string bookPath = dir + "/octavo-bench-book-" + std::to_string(getpid());
+  {
+    std::ofstream out(textPath);
+    for (const auto& l : text) out << l << '\n';
+  }
+  {
+    std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
+    std::vector<std::uint8_t> program((std::istreambuf_iterator<char>(in)),
+                                      std::istreambuf_iterator<char>());
+    BookSpec spec;
+    spec.title = "Benchmark";
+    spec.lines = text;
+    BookBlocks blocks;
+    std::string error;
+    if (!buildBlocks(spec, blocks, error) || !writeBlocksIntoProgram(program, blocks, error)) {
+      std::fprintf(stderr, "cannot make the book: %s\n", error.c_str());
+      return 1;
+    }
+    std::ofstream out(bookPath, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(program.data()),
+              static_cast<std::streamsize>(program.size()));
+    out.close();
+    chmod(bookPath.c_str(), 0755);
+  }
+
+  // The reader shows lines 1 to 23 on rows 2 to 24; less shows lines 1 to 24.
+  std::vector<std::string> readerArgv{bookPath};
+  if (const char* wrap = std::getenv("OCTAVO_BENCH_STRACE")) readerArgv = {"strace", "-tt", "-s", "4000", "-o", wrap, bookPath};
+  const Result reader = measure({"reader", readerArgv}, 23, text[22], presses, "q");
+  const Result less = measure({"less", {"less", textPath}}, 23, text[23], presses, "q");
+  std::remove(textPath.c_str());
+  std::remove(bookPath.c_str());
+
+  std::printf("| measure (80 x 25 pty, xterm-256color, %d presses each) | reader | less | reader / less |\n", presses);
+  std::printf("|---|---|---|---|\n");
+  auto row = [](const char* what, double a, double b, int decimals) {
+    char fa[32], fb[32];
+    std::snprintf(fa, sizeof fa, "%.*f", decimals, a);
+    std::snprintf(fb, sizeof fb, "%.*f", decimals, b);
+    if (b > 0)
+      std::printf("| %s | %s | %s | %.2f |\n", what, fa, fb, a / b);
+    else
+      std::printf("| %s | %s | %s | - |\n", what, fa, fb);
+  };
+  row("time to the first full screen (ms)", reader.firstScreenMs, less.firstScreenMs, 1);
+  row("bytes written per PgDn", reader.bytesPerPgDn, less.bytesPerPgDn, 0);
+  row("time per PgDn, key to last byte (ms)", reader.msPerPgDn, less.msPerPgDn, 2);
+  row("bytes written per Down", reader.bytesPerDown, less.bytesPerDown, 0);
+  row("time per Down, key to last byte (ms)", reader.msPerDown, less.msPerDown, 2);
+  row("CPU while idle for 5 s (ms)", reader.idleCpuMs, less.idleCpuMs, 2);
+  row("peak memory, VmHWM (KB)", static_cast<double>(reader.peakKb), static_cast<double>(less.peakKb), 0);
+  std::printf("\nexit codes after q: reader %d, less %d\n", reader.exitCode, less.exitCode);
+  return 0;
+}
