@@ -48,6 +48,7 @@ KeyDecoder decoder;
 int escDelayMs = 25;
 Clock::time_point lastInput;
 Clock::time_point lastFrame;
+bool framePending = false;
 
 std::string enterSequence;
 // What leaves the terminal: kept in a plain array so that a signal handler can send it.
@@ -269,10 +270,18 @@ void installSignals() {
 
 // --- Drawing and reading ---------------------------------------------------------
 
-void draw(bool now) {
+// Draws what changed. A frame that is not `urgent` waits until the frame interval since
+// the last one has passed (framePending), so a program that polls the keyboard while
+// it works sends at most about 60 frames a second; when the program is about to wait
+// for a key, the frame goes out at once.
+void draw(bool urgent) {
   if (!active) return;
   const Clock::time_point t = Clock::now();
-  if (!now && t - lastFrame < FrameInterval) return;
+  if (!urgent && t - lastFrame < FrameInterval) {
+    framePending = true;
+    return;
+  }
+  framePending = false;
   if (!renderer || rendererRows != videoRows()) {
     rendererRows = videoRows();
     renderer = std::make_unique<ScreenRenderer>(caps, rendererRows);
@@ -297,9 +306,6 @@ void suspend() {
 
 // Signals that arrived, acted on outside the handlers.
 void takeSignals() {
-  char drain[64];
-  while (::read(wakePipe[0], drain, sizeof drain) > 0) {
-  }
   if (interruptSignals > 0) {
     interruptSignals = 0;
     keyboardRequestBreak();
@@ -357,13 +363,13 @@ void pump(int timeoutMs, bool untilKey) {
       Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
   for (;;) {
     takeSignals();
-    draw(false);
+    draw(timeoutMs != 0 && !keyboardHasKey());
     if (untilKey && (keyboardHasKey() || keyboardBreakRequested())) return;
     int wait = forever ? -1 : msUntil(deadline);
     if (timeoutMs == 0) wait = 0;
-    if (active && Clock::now() - lastFrame < FrameInterval) {
+    if (framePending) {
       const int frameDue = msUntil(lastFrame + FrameInterval);
-      if (wait < 0 || frameDue < wait) wait = frameDue; // a frame may be waiting to go out
+      if (wait < 0 || frameDue < wait) wait = frameDue;
     }
     if (decoderPending(decoder)) {
       const int escDue = msUntil(lastInput + std::chrono::milliseconds(escDelayMs));
@@ -371,6 +377,11 @@ void pump(int timeoutMs, bool untilKey) {
     }
     pollfd fds[2] = {{inFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
     const int ready = poll(fds, 2, wait);
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      char drain[64];
+      while (::read(wakePipe[0], drain, sizeof drain) > 0) {
+      }
+    }
     if (ready > 0 && (fds[0].revents & POLLIN)) readInput();
     if (ready > 0 && !(fds[0].revents & POLLIN) &&
         (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {

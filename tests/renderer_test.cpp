@@ -250,6 +250,36 @@ TEST(Renderer, ConsoleScrollIsATerminalScrollOfOneLine) {
   expectShows(t, s);
 }
 
+TEST(Renderer, RowsRedrawnOneRowFurtherOnAreScrolledWithoutAHint) {
+  // The page drawn again two lines further on (as a redraw of every row does it):
+  // the terminal scrolls, and only the two new lines and the status line are drawn.
+  auto line = [](int n) {
+    return "Line " + std::to_string(n) + " of a page of the book, long enough";
+  };
+  Screen s(25);
+  auto drawPage = [&](int top) {
+    for (int row = 1; row < 24; ++row) {
+      for (int c = 0; c < 80; ++c) s.ch(row, c) = ' ';
+      s.text(row, 0, line(top + row - 1), 0x17);
+    }
+    s.text(24, 0, "Top line " + std::to_string(top) + "  ", 0x70);
+  };
+  drawPage(1);
+  ScreenRenderer r(xtermCaps(), 25);
+  Terminal t(25, 80);
+  t.feed(r.frame(s.memory.data(), s.video));
+  for (int top : {3, 1, 24}) { // on, back, and a whole page on (one row stays in view)
+    drawPage(top);
+    const std::string bytes = r.frame(s.memory.data(), s.video);
+    t.feed(bytes);
+    expectShows(t, s);
+    if (top != 24) {
+      EXPECT_LT(bytes.size(), 200u)
+          << "from top line to " << top << ": " << testing::PrintToString(bytes);
+    }
+  }
+}
+
 TEST(Renderer, CursorShapeAndVisibilityFollowTheScanLines) {
   struct Case {
     std::uint8_t start, end;
