@@ -249,6 +249,20 @@ TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
   EXPECT_FALSE(printerJobOpen());
   EXPECT_EQ(spooledOutput(queue.output), all);
 
+  // "cups:" is the default destination, when the test queue is the default.
+  if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
+    const bool isDefault = std::string(d->name) == TestQueue;
+    cupsFreeDests(1, d);
+    if (isDefault) {
+      forgetOutput(queue.output);
+      open("cups:");
+      EXPECT_EQ(biosStatus(), 0x90);
+      EXPECT_TRUE(write("default\r\n"));
+      printerClose();
+      EXPECT_EQ(spooledOutput(queue.output), "default\r\n");
+    }
+  }
+
   // The job ends by itself after the idle time without a write, not before.
   forgetOutput(queue.output);
   setenv("OCTAVO_PRINTER_IDLE", "5", 1);
