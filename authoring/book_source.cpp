@@ -561,7 +561,7 @@ struct Reader {
     }
     const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
     codeLines(literal, first, rest, start + (fenced ? 1 : 0),
-              cmark_node_get_start_column(n) + (fenced ? 0 : 4));
+              cmark_node_get_start_column(n));
   }
 
   // Lines kept as they stand, one book line for each line of the literal text.
@@ -822,14 +822,14 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   for (const OutLine& l : r.out) {
     const std::size_t w = expandedWidth(l.text);
     if (w > 255)
-      r.error(l.line, 0,
+      r.error(l.line, l.column > 0 ? l.column : 1,
               "this makes a book line of " + std::to_string(w) +
                   " characters once expanded (tabs as 8), " + std::to_string(w - 255) +
                   " more than the 255 a line holds");
   }
   if (r.out.size() > MaxLines) {
     const OutLine& l = r.out[MaxLines];
-    r.error(l.line, 0,
+    r.error(l.line, l.column > 0 ? l.column : 1,
             "the book has " + std::to_string(r.out.size()) + " lines, " +
                 std::to_string(r.out.size() - MaxLines) +
                 " more than the 16800 it can hold; line 16801 comes from here");
@@ -848,7 +848,7 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   }
   if (total > TextBlockSize) {
     const OutLine& l = r.out[overflowAt];
-    r.error(l.line, 0,
+    r.error(l.line, l.column > 0 ? l.column : 1,
             "the text needs " + std::to_string(total) + " bytes, " +
                 std::to_string(total - TextBlockSize) +
                 " more than the 64512 of the text block; book line " +

@@ -214,20 +214,45 @@ def candidates(lines, count):
     return [k for k, _ in scored[:count]], freq
 
 
+def alternative_cost(entry, table_by_len, lens):
+    """Fewest bytes for the entry's own text without the entry itself."""
+    n = len(entry)
+    best = [0] * (n + 1)
+    for i in range(n - 1, -1, -1):
+        b = best[i + 1] + 1
+        for L in lens:
+            if i + L <= n and (i, L) != (0, n) and entry[i:i + L] in table_by_len[L]:
+                b = min(b, best[i + L] + 1)
+        best[i] = b
+    return best[0]
+
+
+def losses(table, uses):
+    """What dropping each entry would cost: each use is replaced by the cheapest parse
+    of the entry's text by the other entries (the neighbours' parse left as it is)."""
+    by_len = collections.defaultdict(set)
+    for e in table:
+        by_len[len(e)].add(e)
+    lens = sorted(by_len)
+    return {e: uses[e] * (alternative_cost(e, by_len, lens) - 1) for e in table}
+
+
 def train(lines, size=128):
-    cands, freq = candidates(lines, 2500)
+    cands, freq = candidates(lines, 4000)
     table = list(cands)
     while len(table) > size:
         _, uses = parse_cost(lines, table)
-        table.sort(key=lambda e: uses[e] * (len(e) - 1), reverse=True)
-        drop = max(1, (len(table) - size) // 8)
+        loss = losses(table, uses)
+        table.sort(key=lambda e: loss[e], reverse=True)
+        drop = max(1, (len(table) - size) // 16)
         table = table[: len(table) - drop]
         print(f"  {len(table)} entries", file=sys.stderr)
     cost, uses = parse_cost(lines, table)
     # Exchange rounds: try the best unused candidates in place of the weakest entries.
-    pool = [c for c in cands if c not in table][:80]
-    for rnd in range(3):
-        table.sort(key=lambda e: uses[e] * (len(e) - 1), reverse=True)
+    pool = [c for c in cands if c not in table][:60]
+    for rnd in range(2):
+        loss = losses(table, uses)
+        table.sort(key=lambda e: loss[e], reverse=True)
         improved = False
         for cand in pool[:]:
             trial = table[:-1] + [cand]
@@ -236,12 +261,14 @@ def train(lines, size=128):
                 pool.remove(cand)
                 pool.append(table[-1])
                 table, cost, uses = trial, c2, u2
-                table.sort(key=lambda e: uses[e] * (len(e) - 1), reverse=True)
+                loss = losses(table, uses)
+                table.sort(key=lambda e: loss[e], reverse=True)
                 improved = True
                 print(f"  round {rnd}: {cand!r} in, cost {cost}", file=sys.stderr)
         if not improved:
             break
-    table.sort(key=lambda e: uses[e] * (len(e) - 1), reverse=True)
+    loss = losses(table, uses)
+    table.sort(key=lambda e: loss[e], reverse=True)
     return table, cost
 
 

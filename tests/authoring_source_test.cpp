@@ -1,0 +1,250 @@
+// The book source reader: wrapping, markup, sections, the PC character set, the front
+// matter, and every fault with its place. Expected lines are the documented result,
+// written byte by byte (6/5 bold, 16/17 italic, 3/4 underline, 9 tab, 1 raw mark).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "authoring/book_source.h"
+#include "book/text_block.h"
+
+namespace {
+
+const std::string Front = "---\ntitle: T\nwidth: 20\n---\n"; // the body starts on line 5
+
+struct Parsed {
+  bool ok = false;
+  SourceBook book;
+  std::vector<SourceError> errors;
+};
+
+Parsed parse(const std::string& source) {
+  Parsed p;
+  p.ok = parseBookSource(source, p.book, p.errors);
+  return p;
+}
+
+std::string allErrors(const Parsed& p) {
+  std::string s;
+  for (const SourceError& e : p.errors) s += formatSourceError("b.md", e) + "\n";
+  return s;
+}
+
+struct LinesCase {
+  const char* name;
+  std::string body;
+  std::vector<std::string> lines;
+};
+
+class SourceLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(SourceLines, BecomeTheseBookLines) {
+  const Parsed p = parse(Front + GetParam().body);
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  EXPECT_EQ(p.book.text, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceLines,
+    ::testing::Values(
+        LinesCase{"WrapsAtWidth",
+                  "one two three four five six seven\n",
+                  {"one two three four", "five six seven"}},
+        LinesCase{"JoinsSourceLines", "one two\nthree\n", {"one two three"}},
+        LinesCase{
+            "FillsExactlyToWidth", "abcde fghij klmno pqrst\n", {"abcde fghij klmno", "pqrst"}},
+        LinesCase{"LongWordStandsAlone",
+                  "a abcdefghijklmnopqrstuvw b\n",
+                  {"a", "abcdefghijklmnopqrstuvw", "b"}},
+        LinesCase{"BlankRunsBecomeOne", "a    b\n", {"a b"}},
+        LinesCase{"HardBreakEndsLine", "a  \nb\\\nc\n", {"a", "b", "c"}},
+        LinesCase{"BlankLinesKept", "p1\n\n\np2\n", {"p1", "", "", "p2"}},
+        LinesCase{"Bold",
+                  "a **b c** d\n",
+                  {"a \x06"
+                   "b c\x05 d"}},
+        LinesCase{"Italic",
+                  "*a*\n",
+                  {"\x10"
+                   "a\x11"}},
+        LinesCase{"Underline", "x <u>y</u> z\n", {"x \x03y\x04 z"}},
+        LinesCase{"EmphasisClosedAndReopenedAtWrap",
+                  "**one two three four five**\n",
+                  {"\x06one two three four\x05", "\x06"
+                                                 "five\x05"}},
+        LinesCase{"InnermostEmphasisStored",
+                  "**a *b* c**\n",
+                  {"\x06"
+                   "a \x05\x10"
+                   "b\x11\x06 c\x05"}},
+        LinesCase{"TabKeptInParagraph", "a\tb\n", {"a\tb"}},
+        LinesCase{"IndentedBlockKeptAsItStands",
+                  "    |  a  |   long line beyond the width\n    +--+\n",
+                  {"|  a  |   long line beyond the width", "+--+"}},
+        LinesCase{"FencedBlockKeepsMarkup", "```\n**x**  \t y\n```\n", {"**x**  \t y"}},
+        LinesCase{"BulletItemsHangUnderTheirText",
+                  "- one two three four five six\n- b\n",
+                  {"- one two three four", "  five six", "- b"}},
+        LinesCase{"NumberedItems", "3. a\n4. b\n", {"3. a", "4. b"}},
+        LinesCase{"UnknownHtmlKeptAsText", "as in <this one> here\n", {"as in <this one>", "here"}},
+        LinesCase{"CommentLeftOut", "a <!-- note --> b\n", {"a b"}},
+        LinesCase{"LinkKeepsItsAddress", "[site](http://x.y)\n", {"site (http://x.y)"}},
+        LinesCase{"SubheadingIsBoldLine", "## Sub\n", {"\x06Sub\x05"}},
+        LinesCase{"PcCharacters", "Caf\xC3\xA9 \xC2\xBD \xE2\x96\x91\n", {"Caf\x82 \xAB \xB0"}},
+        LinesCase{"BoxDrawing", "    \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n", {"\xDA\xC4\xBF"}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SourceSections, MarkLineThenBoldHeadingStartEachSection) {
+  const Parsed p = parse(Front + "lead\n\n# One\n\ntext\n\n# Two\ntext2\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  const std::vector<std::string> lines = {"lead", "~", "\x06One\x05", "",
+                                          "text", "~", "\x06Two\x05", "text2"};
+  EXPECT_EQ(p.book.text, lines);
+  ASSERT_EQ(p.book.spec.sections.size(), 2u);
+  EXPECT_EQ(p.book.spec.sections[0].menuItem, "One");
+  EXPECT_EQ(p.book.spec.sections[0].firstLine, 3);
+  EXPECT_EQ(p.book.spec.sections[1].menuItem, "Two");
+  EXPECT_EQ(p.book.spec.sections[1].firstLine, 7);
+  // Book lines remember where they came from.
+  EXPECT_EQ(p.book.sourceLines[0], 5);
+  EXPECT_EQ(p.book.sourceLines[7], 12);
+}
+
+TEST(SourceSections, BookWithoutHeadingsHasNoSections) {
+  const Parsed p = parse(Front + "just text\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  EXPECT_TRUE(p.book.spec.sections.empty());
+}
+
+TEST(SourceStorage, PcCodesAbove126MakeRawLinesOthersAreCompressed) {
+  const Parsed p = parse(Front + "Caf\xC3\xA9\n\n\xE2\x98\xBA hi\n\nthe\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  ASSERT_EQ(p.book.spec.lines.size(), 5u);
+  EXPECT_EQ(p.book.spec.lines[0], "\x01"
+                                  "Caf\x82");
+  // Code 1 first in a line would read as the raw mark: such a line is raw too.
+  EXPECT_EQ(p.book.spec.lines[2], "\x01\x01 hi");
+  EXPECT_TRUE(p.book.spec.dictionaryUsed);
+  EXPECT_LT(p.book.spec.lines[4].size(), 3u) << "plain text goes through the dictionary";
+}
+
+TEST(SourceFrontMatter, EveryKeyReachesTheHeader) {
+  const Parsed p = parse(
+      "---\ntitle: \"Caf\xC3\xA9 Book\"\ntitle-lines: [One, Two]\ninfo:\n  - Press Q: the end\n"
+      "  - \"\"\ncolour-scheme: 18\nmenu-scheme: 3\nleft-margin: 80\noutput: print\nwidth: "
+      "30\n---\nx\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  const BookSpec& s = p.book.spec;
+  EXPECT_EQ(s.title, "Caf\x82 Book");
+  EXPECT_EQ(s.titleLines, (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(s.infoLines, (std::vector<std::string>{"Press Q: the end", ""}));
+  EXPECT_EQ(s.colourScheme, 18);
+  EXPECT_EQ(s.menuScheme, 3);
+  EXPECT_EQ(s.leftMargin, 80);
+  EXPECT_EQ(s.outputOptions, 1);
+  EXPECT_EQ(p.book.width, 30u);
+}
+
+TEST(SourceFrontMatter, Defaults) {
+  const Parsed p = parse("---\ntitle: T\n---\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  EXPECT_EQ(p.book.spec.colourScheme, 0);
+  EXPECT_EQ(p.book.spec.menuScheme, 1);
+  EXPECT_EQ(p.book.spec.leftMargin, 0);
+  EXPECT_EQ(p.book.spec.outputOptions, 3);
+  EXPECT_EQ(p.book.width, 76u);
+  EXPECT_TRUE(p.book.spec.lines.empty());
+}
+
+struct ErrorCase {
+  const char* name;
+  std::string source;
+  int line;
+  int column;
+  std::string says;
+};
+
+class SourceErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(SourceErrors, AreReportedWithTheirPlace) {
+  const ErrorCase& c = GetParam();
+  const Parsed p = parse(c.source);
+  ASSERT_FALSE(p.ok);
+  ASSERT_FALSE(p.errors.empty());
+  const SourceError& e = p.errors.front();
+  EXPECT_EQ(e.line, c.line) << allErrors(p);
+  EXPECT_EQ(e.column, c.column) << allErrors(p);
+  EXPECT_NE(e.message.find(c.says), std::string::npos) << allErrors(p);
+}
+
+std::string headings(int n) {
+  std::string s;
+  for (int k = 1; k <= n; ++k) s += "# S" + std::to_string(k) + "\n";
+  return s;
+}
+
+std::string repeated(const std::string& line, int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += line;
+  return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceErrors,
+    ::testing::Values(
+        ErrorCase{"CurlyQuote",
+                  Front + "ab\xE2\x80\x99"
+                          "c\n",
+                  5, 3, "U+2019"},
+        ErrorCase{"ColumnCountsCharacters", Front + "\xC3\xA9\xC3\xA9\xE2\x80\x94\n", 5, 3,
+                  "no code in code page 437"},
+        ErrorCase{"Tilde", Front + "a~b\n", 5, 2, "tilde"},
+        ErrorCase{"TildeInCodeBlock", Front + "x\n\n    a ~\n", 7, 7, "tilde"},
+        ErrorCase{"FormatCodeCharacter", Front + "I \xE2\x99\xA5 it\n", 5, 3, "control code"},
+        ErrorCase{"ControlCharacter",
+                  Front + "a\x07"
+                          "b\n",
+                  5, 2, "control character"},
+        ErrorCase{"NotUtf8", Front + "a\xFF\n", 5, 2, "not UTF-8"},
+        ErrorCase{"EntityWithoutPcCode", Front + "a &#8212; b\n", 5, 3, "U+2014"},
+        ErrorCase{"HeadingTooLong", Front + "text\n# " + std::string(41, 'h') + "\n", 6, 1,
+                  "at most 40"},
+        ErrorCase{"TooManySections", Front + headings(57), 61, 1, "at most 56 sections"},
+        ErrorCase{"HeadingInList", Front + "- # x\n", 5, 3, "top level"},
+        ErrorCase{"LineTooWide", Front + "    " + std::string(256, 'w') + "\n", 5, 5,
+                  "1 more than the 255"},
+        ErrorCase{"TabsCountEight", Front + "    " + std::string(31, '\t') + "12345678\n", 5, 5,
+                  "256 characters"},
+        ErrorCase{"TooManyLines", Front + repeated("    a\n", 16801), 16805, 5,
+                  "1 more than the 16800"},
+        ErrorCase{"TextBlockFull", Front + repeated("    " + repeated("\xC3\xA9", 200) + "\n", 320),
+                  324, 5, "64640 bytes, 128 more than the 64512"},
+        ErrorCase{"Image", Front + "![x](y.png)\n", 5, 1, "images"},
+        ErrorCase{"UnclosedUnderline", Front + "a <u>b\n", 5, 3, "</u>"},
+        ErrorCase{"NoFrontMatter", "# Hi\n", 1, 1, "front-matter"},
+        ErrorCase{"FrontMatterNotClosed", "---\ntitle: T\n", 1, 1, "closing"},
+        ErrorCase{"NoTitle", "---\nwidth: 30\n---\n", 1, 1, "no title"},
+        ErrorCase{"TitleTooLong", "---\ntitle: " + std::string(31, 't') + "\n---\n", 2, 8,
+                  "title is 31 characters long; at most 30 fit"},
+        ErrorCase{"TitleLineTooLong",
+                  "---\ntitle: T\ntitle-lines:\n  - " + std::string(41, 'l') + "\n---\n", 4, 5,
+                  "at most 40"},
+        ErrorCase{"TooManyTitleLines", "---\ntitle: T\ntitle-lines: [a, b, c, d]\n---\n", 3, 14,
+                  "1 more than the 3"},
+        ErrorCase{"InfoLineTooLong", "---\ntitle: T\ninfo: [" + std::string(59, 'i') + "]\n---\n",
+                  3, 8, "at most 58"},
+        ErrorCase{"TooManyInfoLines", "---\ntitle: T\ninfo: [a,a,a,a,a,a,a,a,a,a,a]\n---\n", 3, 7,
+                  "1 more than the 10"},
+        ErrorCase{"ColourScheme", "---\ntitle: T\ncolour-scheme: 19\n---\n", 3, 16, "0 to 18"},
+        ErrorCase{"MenuScheme", "---\ntitle: T\nmenu-scheme: 0\n---\n", 3, 14, "1 to 3"},
+        ErrorCase{"LeftMargin", "---\ntitle: T\nleft-margin: 81\n---\n", 3, 14, "0 to 80"},
+        ErrorCase{"Width", "---\ntitle: T\nwidth: wide\n---\n", 3, 8, "20 to 255"},
+        ErrorCase{"Output", "---\ntitle: T\noutput: printer\n---\n", 3, 9,
+                  "print, file, both or none"},
+        ErrorCase{"UnknownKey", "---\ntitle: T\ncolor-scheme: 1\n---\n", 3, 1, "unknown key"},
+        ErrorCase{"TitleWithoutPcCode", "---\ntitle: \"a\xE2\x80\x94\"\n---\n", 2, 8, "U+2014"},
+        ErrorCase{"BadYaml", "---\ntitle: [a\n---\n", 3, 1, "front matter"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace

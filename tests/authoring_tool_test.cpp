@@ -1,0 +1,364 @@
+// The octavo tool as an author uses it: build, blocks, link, extract, check and dict
+// run as commands, their exit codes and messages, a built book started in the script
+// host, and the block checks on each broken invariant.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "authoring/book_blocks.h"
+#include "authoring/book_check.h"
+#include "book/book_header.h"
+#include "book/book_image.h"
+#include "book/text_block.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string output; // standard output and standard error together
+};
+
+CommandRun run(const std::string& command) {
+  CommandRun r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::vector<std::uint8_t> readBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class OctavoTool : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char name[] = "/tmp/octavo_tool_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string tool(const std::string& args) const {
+    return std::string(OCTAVO_TOOL_PATH) + " " + args;
+  }
+  std::string at(const std::string& file) const { return (dir / file).string(); }
+  fs::path dir;
+};
+
+const char* const SmallBook = "---\n"
+                              "title: Small Book\n"
+                              "title-lines: [Small, \"by a test\"]\n"
+                              "info: [First info line, \"\"]\n"
+                              "colour-scheme: 5\n"
+                              "menu-scheme: 2\n"
+                              "left-margin: 2\n"
+                              "output: file\n"
+                              "width: 30\n"
+                              "---\n"
+                              "The lead-in line.\n"
+                              "\n"
+                              "# Start\n"
+                              "\n"
+                              "Some **bold** words, *italic* ones and <u>underlined</u> ones too.\n"
+                              "\n"
+                              "    \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\ttab\n"
+                              "\n"
+                              "# Caf\xC3\xA9\n"
+                              "The end.\n";
+
+TEST_F(OctavoTool, SourceToBlocksToExtractGivesTheSameLinesAndHeader) {
+  writeBytes(dir / "b.md", SmallBook);
+  ASSERT_EQ(
+      run(tool("blocks " + at("b.md") + " --header " + at("h") + " --text " + at("t"))).exitCode,
+      0);
+  EXPECT_EQ(fs::file_size(dir / "h"), HeaderBlockSize);
+  EXPECT_EQ(fs::file_size(dir / "t"), TextBlockSize);
+  ASSERT_EQ(
+      run(tool("link --header " + at("h") + " --text " + at("t") + " -o " + at("book"))).exitCode,
+      0);
+  const CommandRun extracted = run(tool("extract " + at("book")));
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+  // Wrapped at 30: "Some bold words, italic ones" is 28 visible characters, with
+  // " and" it would be 32.
+  const std::string expected = "---\n"
+                               "title: \"Small Book\"\n"
+                               "title-lines:\n"
+                               "  - \"Small\"\n"
+                               "  - \"by a test\"\n"
+                               "info:\n"
+                               "  - \"First info line\"\n"
+                               "  - \"\"\n"
+                               "colour-scheme: 5\n"
+                               "menu-scheme: 2\n"
+                               "left-margin: 2\n"
+                               "output: file\n"
+                               "dictionary-used: true\n"
+                               "line-count: 11\n"
+                               "sections:\n"
+                               "  - {line: 3, item: \"Start\"}\n"
+                               "  - {line: 10, item: \"Caf\xC3\xA9\"}\n"
+                               "---\n"
+                               "The lead-in line.\n"
+                               "~\n"
+                               "**Start**\n"
+                               "\n"
+                               "Some **bold** words, *italic* ones\n"
+                               "and <u>underlined</u> ones too.\n"
+                               "\n"
+                               "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\ttab\n"
+                               "~\n"
+                               "**Caf\xC3\xA9**\n"
+                               "The end.\n";
+  EXPECT_EQ(extracted.output, expected);
+  // The built book and the linked one are the same bytes.
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("built"))).exitCode, 0);
+  EXPECT_EQ(readBytes(dir / "built"), readBytes(dir / "book"));
+  // extract --header/--text gives the blocks back exactly.
+  ASSERT_EQ(
+      run(tool("extract " + at("book") + " --header " + at("h2") + " --text " + at("t2"))).exitCode,
+      0);
+  EXPECT_EQ(readBytes(dir / "h2"), readBytes(dir / "h"));
+  EXPECT_EQ(readBytes(dir / "t2"), readBytes(dir / "t"));
+}
+
+TEST_F(OctavoTool, BuiltBookRunsInTheScriptHost) {
+  writeBytes(dir / "b.md", SmallBook);
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("book"))).exitCode, 0);
+  EXPECT_TRUE((fs::status(dir / "book").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  const CommandRun r =
+      run("OCTAVO_SCRIPT='Esc q' OCTAVO_SCREEN=" + at("screens") + " " + at("book"));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(run(tool("check " + at("book"))).exitCode, 0);
+}
+
+// Blocks written by hand, not by octavo: a two-line book and a text block shorter than
+// 64,512 bytes.
+std::string handHeader() {
+  std::string h(HeaderBlockSize, '\0');
+  h[0] = 1;
+  h[3] = 4; // title "Hand"
+  std::memcpy(&h[4], "Hand", 4);
+  h[158] = 1;
+  h[2470] = 2; // lineCount 2
+  h[2472] = 0; // lineOffsets[1] = 0
+  h[2474] = 3; // lineOffsets[2] = 3
+  h[36945] = 3;
+  return h;
+}
+const std::string HandText = "Hi\rYo\r";
+
+TEST_F(OctavoTool, LinkWritesExactlyTheGivenBytesIntoTheReader) {
+  writeBytes(dir / "h", handHeader());
+  writeBytes(dir / "t", HandText);
+  const CommandRun r =
+      run(tool("link --header " + at("h") + " --text " + at("t") + " -o " + at("book")));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  const std::vector<std::uint8_t> book = readBytes(dir / "book");
+  std::vector<std::uint8_t> reader = readBytes(OCTAVO_READER_PATH);
+  ASSERT_EQ(book.size(), reader.size());
+  // Find the image in the reader: the header marker, and one header block later the text marker.
+  std::size_t image = 0;
+  for (; image + sizeof(BookImage) <= reader.size(); ++image)
+    if (std::memcmp(&reader[image], HeaderMarker, BookMarkerSize) == 0 &&
+        std::memcmp(&reader[image + TextMarkerOffset], TextMarker, BookMarkerSize) == 0)
+      break;
+  ASSERT_LT(image + sizeof(BookImage), reader.size());
+  const std::string header = handHeader();
+  std::string text = HandText + std::string(TextBlockSize - HandText.size(), ' ');
+  std::memcpy(&reader[image + BookMarkerSize], header.data(), header.size());
+  std::memcpy(&reader[image + TextMarkerOffset + BookMarkerSize], text.data(), text.size());
+  EXPECT_TRUE(book == reader) << "the book is the reader with exactly these blocks in its image";
+  const CommandRun extracted = run(tool("extract " + at("book")));
+  EXPECT_NE(extracted.output.find("---\nHi\nYo\n"), std::string::npos) << extracted.output;
+  EXPECT_EQ(run("OCTAVO_SCRIPT=q " + at("book")).exitCode, 0);
+}
+
+TEST_F(OctavoTool, LinkRefusesBrokenBlocksUnlessForced) {
+  std::string h = handHeader();
+  h[2474] = 10; // line 2 at offset 10: blanks up to the block's end, no byte 13
+  writeBytes(dir / "h", h);
+  writeBytes(dir / "t", HandText);
+  const std::string args = "link --header " + at("h") + " --text " + at("t") + " -o " + at("book");
+  const CommandRun refused = run(tool(args));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("header byte 2474 (lineOffsets[2])"), std::string::npos)
+      << refused.output;
+  EXPECT_FALSE(fs::exists(dir / "book"));
+  EXPECT_EQ(run(tool(args + " --force")).exitCode, 0);
+  const CommandRun checked = run(tool("check --header " + at("h") + " --text " + at("t")));
+  EXPECT_EQ(checked.exitCode, 1);
+  EXPECT_NE(checked.output.find("no byte 13"), std::string::npos) << checked.output;
+}
+
+TEST_F(OctavoTool, FaultsOfTheSourceAreNamedAndNothingIsWritten) {
+  writeBytes(dir / "b.md", "---\ntitle: T\n---\nsay \xE2\x80\x9Chi\xE2\x80\x9D\n");
+  const CommandRun r = run(tool("build " + at("b.md") + " -o " + at("book")));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.output.find(at("b.md") + ":4:5: character U+201C"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(at("b.md") + ":4:8: character U+201D"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "book"));
+}
+
+TEST_F(OctavoTool, ExitCodes) {
+  struct Case {
+    std::string args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"", 2},
+      {"frobnicate", 2},
+      {"build", 2},
+      {"build " + at("missing.md") + " -o " + at("x"), 2},
+      {"link --header " + at("missing") + " --text " + at("missing") + " -o " + at("x"), 2},
+      {"check", 2},
+      {"--help", 0},
+      {"build --help", 0},
+      {"blocks --help", 0},
+      {"link --help", 0},
+      {"extract --help", 0},
+      {"check --help", 0},
+      {"dict --help", 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run(tool(c.args)).exitCode, c.exitCode) << "octavo " << c.args;
+  EXPECT_NE(run(tool("build --help")).output.find("colour-scheme"), std::string::npos)
+      << "build --help describes the source format";
+}
+
+TEST_F(OctavoTool, DictListsEveryCodeWithItsText) {
+  const CommandRun r = run(tool("dict"));
+  ASSERT_EQ(r.exitCode, 0);
+  std::size_t lines = 0;
+  for (const char c : r.output) lines += c == '\n';
+  EXPECT_EQ(lines, 128u);
+  EXPECT_EQ(r.output.rfind("127\t\"", 0), 0u);
+  EXPECT_NE(r.output.find("\n254\t\""), std::string::npos);
+}
+
+// --- the checks, one broken invariant at a time --------------------------------------
+
+BookBlocks soundBlocks() {
+  // Four lines, two sections at lines 2 and 4, each after its mark line.
+  BookSpec spec;
+  spec.title = "Sound";
+  spec.titleLines = {"a"};
+  spec.infoLines = {"i"};
+  spec.lines = {"~", "one", "~", "two"};
+  spec.sections = {{"One", 2}, {"Two", 4}};
+  BookBlocks b;
+  std::string error;
+  EXPECT_TRUE(buildBlocks(spec, b, error)) << error;
+  return b;
+}
+
+struct BreakCase {
+  const char* name;
+  void (*breakIt)(BookBlocks&);
+  std::string place;
+};
+
+BookHeader& hdr(BookBlocks& b) {
+  return *reinterpret_cast<BookHeader*>(b.header.data());
+}
+
+class CheckFaults : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(CheckFaults, NameThePlace) {
+  BookBlocks b = soundBlocks();
+  ASSERT_TRUE(checkBlocks(b).faults.empty());
+  GetParam().breakIt(b);
+  const BlockReport r = checkBlocks(b);
+  ASSERT_FALSE(r.faults.empty());
+  EXPECT_EQ(r.faults.front().place, GetParam().place) << r.faults.front().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckFaults,
+    ::testing::Values(
+        BreakCase{"HeaderSize", [](BookBlocks& b) { b.header.pop_back(); }, "header block"},
+        BreakCase{"TextSize", [](BookBlocks& b) { b.text.push_back(' '); }, "text block"},
+        BreakCase{"LeftMargin", [](BookBlocks& b) { hdr(b).leftMargin = 81; },
+                  "header byte 1 (leftMargin)"},
+        BreakCase{"TitleLength", [](BookBlocks& b) { hdr(b).title.length = 31; },
+                  "header byte 3 (title)"},
+        BreakCase{"TitleLineCount", [](BookBlocks& b) { hdr(b).titleLineCount = 4; },
+                  "header byte 34 (titleLineCount)"},
+        BreakCase{"TitleLineLength", [](BookBlocks& b) { hdr(b).titleLines[0].length = 41; },
+                  "header byte 35 (titleLines[1])"},
+        BreakCase{"MenuSchemeZero", [](BookBlocks& b) { hdr(b).menuScheme = 0; },
+                  "header byte 158 (menuScheme)"},
+        BreakCase{"MenuItemCount", [](BookBlocks& b) { hdr(b).menuItemCount = 57; },
+                  "header byte 159 (menuItemCount)"},
+        BreakCase{"MenuItemLength", [](BookBlocks& b) { hdr(b).menuItems[1].length = 41; },
+                  "header byte 201 (menuItems[2])"},
+        BreakCase{"ItemsNotSections", [](BookBlocks& b) { hdr(b).sectionCount = 1; },
+                  "header byte 159 (menuItemCount)"},
+        BreakCase{"SectionCount",
+                  [](BookBlocks& b) { hdr(b).sectionCount = hdr(b).menuItemCount = 141; },
+                  "header byte 159 (menuItemCount)"},
+        BreakCase{"InfoLineCount", [](BookBlocks& b) { hdr(b).infoLineCount = 11; },
+                  "header byte 36354 (infoLineCount)"},
+        BreakCase{"InfoLineLength", [](BookBlocks& b) { hdr(b).infoLines[0].length = 59; },
+                  "header byte 36355 (infoLines[1])"},
+        BreakCase{"LineCount", [](BookBlocks& b) { hdr(b).lineCount.set(16801); },
+                  "header byte 2470 (lineCount)"},
+        BreakCase{"OffsetOutsideBlock", [](BookBlocks& b) { hdr(b).lineOffsets[2].set(64512); },
+                  "header byte 2476 (lineOffsets[3])"},
+        BreakCase{"NoLineEnd", [](BookBlocks& b) { b.text[11] = ' '; }, // the last line's 13
+                  "header byte 2478 (lineOffsets[4])"},
+        BreakCase{"LineTooLong",
+                  [](BookBlocks& b) {
+                    const std::string wide(250, '\t'); // over 2,000 characters once expanded
+                    std::memcpy(&b.text[0], wide.data(), wide.size());
+                    b.text[250] = LineEnd;
+                    b.text[251] = LineEnd;
+                    hdr(b).lineOffsets[1].set(251);
+                    hdr(b).lineOffsets[2].set(251);
+                    hdr(b).lineCount.set(2);
+                    hdr(b).sectionCount = hdr(b).menuItemCount = 1;
+                  },
+                  "text byte 0 (line 1)"},
+        BreakCase{"SectionOutsideBook", [](BookBlocks& b) { hdr(b).sectionStarts[1].set(5); },
+                  "header byte 36075 (sectionStarts[2])"},
+        BreakCase{"SectionZero", [](BookBlocks& b) { hdr(b).sectionStarts[0].set(0); },
+                  "header byte 36073 (sectionStarts[1])"},
+        BreakCase{"SectionsNotAscending", [](BookBlocks& b) { hdr(b).sectionStarts[1].set(2); },
+                  "header byte 36075 (sectionStarts[2])"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(CheckNotes, UnusualButSoundBlocksPassWithNotes) {
+  BookBlocks b = soundBlocks();
+  hdr(b).sectionStarts[0].set(1); // no mark line before section 1
+  hdr(b).lineOffsets[1].set(3);   // line 2 is "ne": the lines are not back to back
+  BlockReport r = checkBlocks(b);
+  EXPECT_TRUE(r.faults.empty());
+  EXPECT_EQ(r.notes.size(), 2u);
+  // The reader handles these values itself: no fault.
+  b = soundBlocks();
+  hdr(b).colourScheme = 200;
+  hdr(b).menuScheme = 9;
+  hdr(b).outputOptions = 7;
+  hdr(b).title.chars[29] = 0xFF;
+  EXPECT_TRUE(checkBlocks(b).faults.empty());
+}
+
+} // namespace
