@@ -6,6 +6,7 @@
 //   terminal_vs_less [presses]      (default 30 presses of each key)
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,10 +39,10 @@ double msSince(Clock::time_point t) {
 
 // Prose-like lines of 40 to 76 characters, the same every run.
 std::vector<std::string> makeText(int lines) {
-  static const char* words[] = {"the",   "reader", "turns",  "a",     "page",   "and",   "finds",
-                                "that",  "every",  "line",   "of",    "this",   "book",  "was",
-                                "set",   "by",     "hand",   "in",    "an",     "old",   "shop",
-                                "where", "type",   "cases",  "stood", "along",  "walls", "quietly"};
+  static const char* words[] = {"the",   "reader", "turns", "a",     "page",  "and",   "finds",
+                                "that",  "every",  "line",  "of",    "this",  "book",  "was",
+                                "set",   "by",     "hand",  "in",    "an",    "old",   "shop",
+                                "where", "type",   "cases", "stood", "along", "walls", "quietly"};
   std::vector<std::string> out;
   unsigned seed = 12345;
   for (int i = 0; i < lines; ++i) {
@@ -210,6 +211,13 @@ struct Result {
   int exitCode = -1;
 };
 
+// The middle of the times: the machine is shared, and a few presses land on a busy moment.
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // firstRow/firstText: where the first full screen shows its last text line.
 Result measure(const Program& p, int firstRow, const std::string& firstText, int presses,
                const std::string& quitKey) {
@@ -219,18 +227,23 @@ Result measure(const Program& p, int firstRow, const std::string& firstText, int
   pty.drain();
   std::size_t bytes = 0;
   double ms = 0;
+  std::vector<double> times;
   for (int i = 0; i < presses; ++i) {
     pty.press("\x1b[6~", bytes, ms);
     r.bytesPerPgDn += static_cast<double>(bytes) / presses;
-    r.msPerPgDn += ms / presses;
+    times.push_back(ms);
   }
+  r.msPerPgDn = median(times);
+  times.clear();
   const std::string down = pty.sawApplicationCursorKeys() ? "\x1bOB" : "\x1b[B";
   for (int i = 0; i < presses; ++i) {
     pty.press(down, bytes, ms);
-    if (std::getenv("OCTAVO_BENCH_VERBOSE")) std::fprintf(stderr, "%s Down %zu bytes %.2f ms\n", p.name.c_str(), bytes, ms);
+    if (std::getenv("OCTAVO_BENCH_VERBOSE"))
+      std::fprintf(stderr, "%s Down %zu bytes %.2f ms\n", p.name.c_str(), bytes, ms);
     r.bytesPerDown += static_cast<double>(bytes) / presses;
-    r.msPerDown += ms / presses;
+    times.push_back(ms);
   }
+  r.msPerDown = median(times);
   const double cpuBefore = pty.cpuMs();
   std::this_thread::sleep_for(std::chrono::seconds(5));
   r.idleCpuMs = pty.cpuMs() - cpuBefore;
@@ -275,13 +288,16 @@ int main(int argc, char** argv) {
 
   // The reader shows lines 1 to 23 on rows 2 to 24; less shows lines 1 to 24.
   std::vector<std::string> readerArgv{bookPath};
-  if (const char* wrap = std::getenv("OCTAVO_BENCH_STRACE")) readerArgv = {"strace", "-tt", "-s", "4000", "-o", wrap, bookPath};
+  if (const char* wrap = std::getenv("OCTAVO_BENCH_STRACE"))
+    readerArgv = {"strace", "-tt", "-s", "4000", "-o", wrap, bookPath};
   const Result reader = measure({"reader", readerArgv}, 23, text[22], presses, "q");
   const Result less = measure({"less", {"less", textPath}}, 23, text[23], presses, "q");
   std::remove(textPath.c_str());
   std::remove(bookPath.c_str());
 
-  std::printf("| measure (80 x 25 pty, xterm-256color, %d presses each) | reader | less | reader / less |\n", presses);
+  std::printf("| measure (80 x 25 pty, xterm-256color, %d presses each) | reader | less | reader / "
+              "less |\n",
+              presses);
   std::printf("|---|---|---|---|\n");
   auto row = [](const char* what, double a, double b, int decimals) {
     char fa[32], fb[32];
@@ -294,11 +310,12 @@ int main(int argc, char** argv) {
   };
   row("time to the first full screen (ms)", reader.firstScreenMs, less.firstScreenMs, 1);
   row("bytes written per PgDn", reader.bytesPerPgDn, less.bytesPerPgDn, 0);
-  row("time per PgDn, key to last byte (ms)", reader.msPerPgDn, less.msPerPgDn, 2);
+  row("time per PgDn, key to last byte, median (ms)", reader.msPerPgDn, less.msPerPgDn, 2);
   row("bytes written per Down", reader.bytesPerDown, less.bytesPerDown, 0);
-  row("time per Down, key to last byte (ms)", reader.msPerDown, less.msPerDown, 2);
+  row("time per Down, key to last byte, median (ms)", reader.msPerDown, less.msPerDown, 2);
   row("CPU while idle for 5 s (ms)", reader.idleCpuMs, less.idleCpuMs, 2);
-  row("peak memory, VmHWM (KB)", static_cast<double>(reader.peakKb), static_cast<double>(less.peakKb), 0);
+  row("peak memory, VmHWM (KB)", static_cast<double>(reader.peakKb),
+      static_cast<double>(less.peakKb), 0);
   std::printf("\nexit codes after q: reader %d, less %d\n", reader.exitCode, less.exitCode);
   return 0;
 }
