@@ -704,7 +704,8 @@ struct FrontMatter {
     }
     for (auto it = root.begin(); it != root.end(); ++it) {
       const std::string key = it->first.IsScalar() ? it->first.Scalar() : "";
-      const YAML::Node& v = it->second;
+      // A copy: it->second lives in a proxy that ends with this statement.
+      const YAML::Node v = it->second;
       int n = 0;
       if (key == "title") {
         haveTitle = true;
