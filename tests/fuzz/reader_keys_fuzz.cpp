@@ -2,7 +2,8 @@
 // generated books, with what the reader always keeps true checked each time it waits
 // for a key.
 //
-// Input: the first six bytes choose the book, the machine and the command line; every
+// Input: the first six bytes choose the book (a generated one, or with a first byte of
+// FDh to FFh one of the three delivered books), the machine and the command line; every
 // byte after them is one key (low seven bits: which key, bit 7: typed ahead, so that
 // it arrives together with the key before it). When the keys run out the program ends
 // as after Ctrl-Break.
@@ -253,7 +254,39 @@ void setOptions(BookHeader& h, const std::uint8_t* config) {
 
 std::map<std::uint32_t, BookBlocks> bookCache;
 
+// The delivered books, read out of their programs once; empty when not built.
+constexpr std::uint8_t FirstDeliveredBook = 0xFD;
+const char* const DeliveredBooks[] = {"guide", "handbook", "sampler"};
+
+const BookBlocks* deliveredBook(std::uint8_t choice) {
+  static std::map<std::uint8_t, BookBlocks> books;
+  if (choice < FirstDeliveredBook) return nullptr;
+  auto found = books.find(choice);
+  if (found == books.end()) {
+    BookBlocks blocks;
+    const std::string path =
+        std::string(OCTAVO_BOOK_DIR) + "/" + DeliveredBooks[choice - FirstDeliveredBook];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<std::uint8_t> program;
+    if (f) {
+      std::uint8_t buf[65536];
+      std::size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        program.insert(program.end(), buf, buf + n);
+      std::fclose(f);
+    }
+    std::string error;
+    if (!readBlocksFromProgram(program, blocks, error)) {
+      std::fprintf(stderr, "%s: %s; a generated book instead\n", path.c_str(), error.c_str());
+      blocks = BookBlocks{};
+    }
+    found = books.emplace(choice, std::move(blocks)).first;
+  }
+  return found->second.header.empty() ? nullptr : &found->second;
+}
+
 const BookBlocks& blocksFor(const std::uint8_t* config) {
+  if (const BookBlocks* delivered = deliveredBook(config[0])) return *delivered;
   const std::uint32_t key = static_cast<std::uint32_t>(config[0] % 6) |
                             static_cast<std::uint32_t>(config[1] % 8) << 4 |
                             static_cast<std::uint32_t>(config[2] & 6) << 8 |
@@ -413,7 +446,7 @@ int runOnce(const std::uint8_t* config, const MachineConfig& machine,
   scriptHostInstall(std::move(steps), "");
   std::memcpy(&bookHeader(), blocks.header.data(), HeaderBlockSize);
   std::memcpy(&bookText(), blocks.text.data(), TextBlockSize);
-  setOptions(bookHeader(), config);
+  if (!deliveredBook(config[0])) setOptions(bookHeader(), config);
   scriptOps = host();
   HostOps ops = scriptOps;
   ops.wait = checkedWait;
@@ -444,6 +477,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::abort();
   }
   workDir = dir;
+  std::atexit([] {
+    emptyWorkDir();
+    if (chdir("/") == 0) rmdir(workDir.c_str());
+  });
   printerFile = workDir + "/printer.out";
   setenv("OCTAVO_PRINTER", printerFile.c_str(), 1);
   unsetenv("OCTAVO_PRINTER_IDLE");
