@@ -20,7 +20,7 @@
 const char* const BookSourceFormatHelp = R"HELP(BOOK SOURCE FORMAT
 
 A book source is a UTF-8 Markdown (CommonMark) file that begins with a YAML
-front-matter block between two lines of three dashes:
+front-matter block between two lines of three hyphens:
 
   ---
   title: A Short Book            # required; at most 30 characters
@@ -29,6 +29,7 @@ front-matter block between two lines of three dashes:
     - by A. Writer
   info:                          # the Info box: at most 10 lines of at most 58
     - Written in 2026.
+    - ""                         #   an empty line
   colour-scheme: 0               # 0 to 18 (default 0)
   menu-scheme: 1                 # 1 to 3 (default 1)
   left-margin: 2                 # 0 to 80 blanks before every line (default 0)
@@ -36,53 +37,58 @@ front-matter block between two lines of three dashes:
   width: 76                      # wrapping width of paragraphs, 20 to 255 (default 76)
   ---
 
-Unknown keys are errors. Front-matter strings may use any character of the PC
-character set (code page 437), but no tab or other control character.
+Unknown keys are errors. Texts may use any character of code page 437 but no
+tab, control character or tilde. A list line that YAML would read as a
+"key: value" pair (- Press Q: the end) is taken as written; quote such lines
+to be safe.
 
 The body:
-- "# Heading" (level 1) starts a section: the heading text is the section's item in
-  the contents menu (at most 40 characters, at most 56 sections). In the book the
-  section begins with the heading itself, shown in bold, and the line before it is
-  the section's mark line: a line holding only "~", which the page shows as an
-  empty line and export and printing leave out. A blank line before a heading is
-  taken up by the mark line. Headings must stand at the top level (not inside a
-  list or quotation).
-- Text before the first heading is the book's lead-in; the reader counts it as part
-  of the first section. A book without headings has no contents menu.
-- "## Heading" and deeper levels are lines of bold text inside a section.
-- Paragraphs are word-wrapped to the width; runs of blanks between words stay as
-  they are inside a line and are dropped where a line is broken. A word longer
-  than the width stands alone on its line. A hard line break (two blanks or a
-  backslash at the end of a source line) ends the book line there.
-- Blank lines between blocks are kept: each blank source line between two blocks is
-  one empty line of the book (a CommonMark list or paragraph ends where they do).
-- Indented (4 blanks) and fenced (``` or ~~~) code blocks are kept line for line as
-  they stand, without the 4 blanks of Markdown indentation: use them for tables, box
-  drawings, poems and anything that must not be re-wrapped. Tabs are kept (the
-  reader shows a tab as 8 blanks).
-- **bold**, *italic* and <u>underline</u> become the reader's format codes; the
+- "# Heading" (level 1) starts a section; its text is the section's item in the
+  contents menu (at most 40 characters; at most 56 sections). The section's first
+  line is the heading, in bold; the line before it is the section's mark line, a
+  line holding only "~", which the page shows as an empty line and export and
+  printing leave out. One blank source line before a heading is taken up by the
+  mark line. Headings stand at the top level, not in lists or quotations.
+- Text before the first heading is the lead-in (the reader counts it as part of
+  the first section). A book without headings has no contents menu.
+- "## Heading" and deeper: a line of bold text, not a section.
+- Paragraphs are joined and word-wrapped to the width; runs of blanks between
+  words become one blank. A word longer than the width stands alone on its line.
+  A hard line break (two blanks or a backslash at the end of a source line) ends
+  the book line there.
+- Each blank source line between two blocks is one empty line of the book.
+- Indented blocks (4 blanks, after a blank line) and fenced blocks (between two
+  ``` lines) are kept line for line as they stand, the 4 blanks of indentation
+  taken off, with no wrapping and no markup: tables, box drawings, poems, wide
+  lines (up to 255 characters; the reader scrolls sideways).
+- **bold**, *italic* and <u>underline</u> become the reader's format codes. The
   reader shows all three as emphasised text and prints them as bold, italic and
-  underline. They do not nest (***bold italic*** is an error). Emphasis that runs
-  over a line break is closed at the end of the line and opened again on the next.
-  `code` spans are kept as plain text.
-- Bulleted items become "- " lines, numbered items "1. " lines, continued lines
-  indented under the item's text; block quotations are indented by 4 blanks; a
-  thematic break (***) is a centred "* * *".
-- Links keep their text, followed by " (address)" when the address differs from it.
-  Images and HTML other than <u> and </u> are errors.
-- Characters map to the PC character set (code page 437): accented letters, box
-  drawing, block shades, Greek letters and symbols. A line that needs a character
-  of codes 128 to 254 (accented letters, box drawing, ...) is stored uncompressed.
+  underline. They do not nest in the book: inside emphasis, the innermost kind is
+  stored ("**a *b* c**": a and c bold, b italic). Emphasis that runs over a line
+  break is closed at the end of the line and opened again on the next.
+- Tabs are kept; the reader shows a tab as 8 blanks, not as a tab stop.
+- `code` spans are kept as plain text. Bulleted items become "- " lines and
+  numbered items "1. " lines, continued lines set under the item's text; block
+  quotations are set in by 4 blanks; a thematic break (***) is a centred "* * *".
+- Links keep their text, followed by " (address)" when the address differs.
+  Images are errors. HTML comments are left out; any other HTML, such as
+  "<this one>" in a sentence, is kept as the text it is.
+- Characters are written as Unicode and stored as their code page 437 codes:
+  accented letters, box drawing, shades, Greek letters and symbols. A line that
+  needs one of the codes 127 to 254 is stored uncompressed (a raw line).
 
-Errors, each with FILE:LINE:COLUMN (nothing is ever cut or changed silently):
-- a character that the PC character set lacks (curly quotes and dashes included:
-  write ' " and -), a control character other than tab, or a character whose
-  code the book format uses for itself (codes 3 to 6, 9, 13, 16 and 17);
-- a literal "~" anywhere in the body (it marks sections; a "~~~" fence is fine);
+Errors, each reported as FILE:LINE:COLUMN: message; nothing is written then and
+nothing is ever cut or changed to make a book fit:
+- a character that code page 437 lacks (curly quotes, long dashes, the one-
+  character ellipsis: write ' " -- ...), a control character other than tab, or a
+  character whose code the book format uses itself (codes 3 to 6, 9, 13, 16, 17:
+  the card suits, the triangle pointers, the ring and the note);
+- a tilde (~) anywhere in the body or in a front-matter text;
 - a book line wider than 255 characters once expanded (tab = 8, format codes 1);
-- more than 16,800 book lines; a text of more than 64,512 stored bytes (the
-  message says by how many bytes it is over); more than 56 sections; a title,
-  title line, Info line or menu item longer than its limit; a value out of range.
+- more than 16,800 book lines (mark lines and empty lines count); more than
+  64,512 bytes of stored text (the message says by how many bytes, and from which
+  line on the text no longer fits); more than 56 sections; a title, title line,
+  Info line or menu item longer than its limit; a setting out of its range.
 )HELP";
 
 namespace {
@@ -560,8 +566,7 @@ struct Reader {
                (l.substr(c).starts_with("```") || l.substr(c).starts_with("~~~"));
     }
     const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
-    codeLines(literal, first, rest, start + (fenced ? 1 : 0),
-              cmark_node_get_start_column(n));
+    codeLines(literal, first, rest, start + (fenced ? 1 : 0), cmark_node_get_start_column(n));
   }
 
   // Lines kept as they stand, one book line for each line of the literal text.

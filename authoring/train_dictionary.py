@@ -237,6 +237,50 @@ def losses(table, uses):
     return {e: uses[e] * (alternative_cost(e, by_len, lens) - 1) for e in table}
 
 
+def parse_with_boundaries(lines, table):
+    """Optimal parse; returns (bytes, uses, estimated gain of each possible new entry).
+
+    The gain of a string is estimated from the parse itself: wherever it spans two or
+    more whole tokens of the parse, one code would do instead."""
+    by_len = collections.defaultdict(set)
+    for e in table:
+        by_len[len(e)].add(e)
+    lens = sorted(by_len, reverse=True)
+    uses = collections.Counter()
+    gains = collections.Counter()
+    total = 0
+    for s in lines:
+        n = len(s)
+        best = [0] * (n + 1)
+        choice = [1] * (n + 1)
+        for i in range(n - 1, -1, -1):
+            b = best[i + 1] + 1
+            c = 1
+            for L in lens:
+                if i + L <= n and best[i + L] + 1 < b and s[i:i + L] in by_len[L]:
+                    b = best[i + L] + 1
+                    c = L
+            best[i] = b
+            choice[i] = c
+        total += best[0] + 1
+        starts = []
+        i = 0
+        while i < n:
+            starts.append(i)
+            c = choice[i]
+            if c > 1:
+                uses[s[i:i + c]] += 1
+            i += c
+        starts.append(n)
+        for a in range(len(starts)):
+            for b2 in range(a + 2, min(a + 6, len(starts))):
+                span = starts[b2] - starts[a]
+                if span > 5:
+                    break
+                gains[s[starts[a]:starts[b2]]] += b2 - a - 1
+    return total, uses, gains
+
+
 def train(lines, size=128):
     cands, freq = candidates(lines, 4000)
     table = list(cands)
@@ -247,26 +291,26 @@ def train(lines, size=128):
         drop = max(1, (len(table) - size) // 16)
         table = table[: len(table) - drop]
         print(f"  {len(table)} entries", file=sys.stderr)
-    cost, uses = parse_cost(lines, table)
-    # Exchange rounds: try the best unused candidates in place of the weakest entries.
-    pool = [c for c in cands if c not in table][:60]
-    for rnd in range(2):
+    # Exchanges: the weakest entries out, the strings the parse would gain most from in,
+    # kept only when the whole corpus then takes fewer bytes.
+    cost, uses, gains = parse_with_boundaries(lines, table)
+    k = 8
+    for rnd in range(40):
         loss = losses(table, uses)
-        table.sort(key=lambda e: loss[e], reverse=True)
-        improved = False
-        for cand in pool[:]:
-            trial = table[:-1] + [cand]
-            c2, u2 = parse_cost(lines, trial)
-            if c2 < cost:
-                pool.remove(cand)
-                pool.append(table[-1])
-                table, cost, uses = trial, c2, u2
-                loss = losses(table, uses)
-                table.sort(key=lambda e: loss[e], reverse=True)
-                improved = True
-                print(f"  round {rnd}: {cand!r} in, cost {cost}", file=sys.stderr)
-        if not improved:
+        weakest = sorted(table, key=lambda e: loss[e])
+        best_new = [g for g, _ in gains.most_common(200) if g not in table]
+        swaps = [(w, g) for w, g in zip(weakest[:k], best_new[:k]) if gains[g] > loss[w]]
+        if not swaps:
             break
+        trial = [e for e in table if e not in {w for w, _ in swaps}] + [g for _, g in swaps]
+        c2, u2, g2 = parse_with_boundaries(lines, trial)
+        if c2 < cost:
+            table, cost, uses, gains = trial, c2, u2, g2
+            print(f"  exchange {rnd}: {[g for _, g in swaps]} in, cost {cost}", file=sys.stderr)
+        else:
+            if k == 1:
+                break
+            k = max(1, k // 2)
     loss = losses(table, uses)
     table.sort(key=lambda e: loss[e], reverse=True)
     return table, cost
