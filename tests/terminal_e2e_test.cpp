@@ -16,6 +16,7 @@
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -102,6 +103,8 @@ public:
       unsetenv("OCTAVO_ROWS");
       unsetenv("OCTAVO_DISPLAY");
       unsetenv("ESCDELAY");
+      const rlimit noCore{0, 0}; // the crash signals of the tests leave no core file
+      setrlimit(RLIMIT_CORE, &noCore);
       std::vector<char*> argv{const_cast<char*>(path.c_str())};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -276,7 +279,8 @@ TEST(TerminalEndToEnd, InvalidColourMessageIsLeftOnTheUsersScreen) {
 }
 
 TEST(TerminalEndToEnd, TerminatingSignalsRestoreTheTerminalFirst) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  // SIGINT is Ctrl-Break; the others end the program by the signal, a crash included.
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGINT}) {
     PtyRun run;
     ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
     kill(run.pid(), sig);
@@ -311,6 +315,61 @@ TEST(TerminalEndToEnd, StandardInputThatIsNotATerminalIsRefused) {
   EXPECT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(output.find("not a terminal"), std::string::npos) << output;
+}
+
+// A shell in tmux (tmux-256color), with job control: Ctrl-Z gives the shell its
+// screen back, fg brings the book back drawn in full.
+std::string tmux(const std::string& server, const std::string& args) {
+  const std::string command = "tmux -L " + server + " " + args + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) out += buf;
+  if (p) pclose(p);
+  return out;
+}
+
+bool waitForPane(const std::string& server, const std::string& text, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (tmux(server, "capture-pane -p").find(text) != std::string::npos) return true;
+    usleep(20000);
+  }
+  return false;
+}
+
+TEST(TerminalEndToEnd, CtrlZInTmuxSuspendsAndFgRedraws) {
+  if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+  const std::string server = "octavo-e2e-" + std::to_string(getpid());
+  tmux(server, "-f /dev/null new-session -d -x 80 -y 25 "
+               "'env -i PATH=/usr/bin:/bin TERM=tmux-256color LC_ALL=C.UTF-8 PS1=ready\\$ "
+               "bash --norc --noprofile -i'");
+  ASSERT_TRUE(waitForPane(server, "ready")) << tmux(server, "capture-pane -p");
+  tmux(server, "send-keys 'stty -g > " + bookPath() + ".before' Enter");
+  tmux(server, "send-keys '" + bookPath() + "' Enter");
+  ASSERT_TRUE(waitForPane(server, "Line 23 of the book")) << tmux(server, "capture-pane -p");
+  EXPECT_EQ(tmux(server, "display -p '#{alternate_on}'"), "1\n");
+  tmux(server, "send-keys C-z");
+  EXPECT_TRUE(waitForPane(server, "Stopped")) << tmux(server, "capture-pane -p");
+  EXPECT_EQ(tmux(server, "display -p '#{alternate_on}'"), "0\n") << "the shell's screen is back";
+  tmux(server, "send-keys fg Enter");
+  EXPECT_TRUE(waitForPane(server, "Line 23 of the book")) << tmux(server, "capture-pane -p");
+  EXPECT_EQ(tmux(server, "display -p '#{alternate_on}'"), "1\n");
+  tmux(server, "send-keys PgDn");
+  EXPECT_TRUE(waitForPane(server, "Line 44 of the book")) << tmux(server, "capture-pane -p");
+  tmux(server, "send-keys q");
+  usleep(200000);
+  tmux(server, "send-keys 'echo EXIT=$?; stty -g > " + bookPath() + ".after' Enter");
+  EXPECT_TRUE(waitForPane(server, "EXIT=0")) << tmux(server, "capture-pane -p");
+  usleep(200000);
+  tmux(server, "kill-server");
+  std::ifstream before(bookPath() + ".before"), after(bookPath() + ".after");
+  std::string b, a;
+  std::getline(before, b);
+  std::getline(after, a);
+  EXPECT_FALSE(b.empty());
+  EXPECT_EQ(a, b) << "the terminal's modes after the book are those before it";
+  std::remove((bookPath() + ".before").c_str());
+  std::remove((bookPath() + ".after").c_str());
 }
 
 } // namespace
