@@ -132,8 +132,8 @@ std::optional<PcKey> altKey(std::uint8_t c) {
     return PcKey{0, scan::Backspace};
   case 0x0D:
     return PcKey{0, scan::Enter};
-  case 0x09:
-    return PcKey{0, 165};
+  case 0x09: // Esc Tab: the Linux console's Shift-Tab (Alt-Tab never reaches a program)
+    return PcKey{0, scan::Tab};
   case '-':
     return PcKey{0, 130};
   case '=':
@@ -282,13 +282,15 @@ Sequence parseCsi(std::string_view s, std::size_t at, bool alt) {
   const std::size_t paramStart = i;
   while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
   const std::size_t paramEnd = i;
-  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+  // rxvt ends its Shift keys with '$', which the grammar has as an intermediate byte.
+  const bool rxvtShift = i < s.size() && s[i] == '$';
+  while (!rxvtShift && i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
   if (i >= s.size()) {
     if (i - at > LongestSequence) return {Parse::Complete, i - at, {}};
     return {Parse::Incomplete, 0, {}};
   }
   const auto final = static_cast<unsigned char>(s[i]);
-  if (final < 0x40 || final > 0x7E) // broken off: drop what came, decode the rest
+  if (!rxvtShift && (final < 0x40 || final > 0x7E)) // broken off: drop it, decode the rest
     return {Parse::Complete, i - at, {}};
   const std::size_t length = i + 1 - at;
   if (paramEnd != i) return {Parse::Complete, length, {}}; // intermediates: not a key

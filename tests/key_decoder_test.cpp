@@ -26,6 +26,7 @@ const Case Cases[] = {
     {"any", " ", ' ', 57},        {"any", "~", '~', 41},       {"any", "5", '5', 6},
     {"any", "\x01", 1, 30},       {"any", "\x1b" "c", 0, 46},  {"any", "\x1b" "C", 0, 46},
     {"any", "\x1b" "x", 0, 45},   {"any", "\x1b" "1", 0, 120}, {"any", "\x1b" "0", 0, 129},
+    {"linux", "\x1b\t", 0, 15}, // the Linux console's Shift-Tab
     {"any", "\xc3\xa9", 130, 0},  // é typed as UTF-8 is CP437 82h
     // xterm (xterm-256color), cursor keys in normal and application mode.
     {"xterm", "\x1b[A", 0, 72},      {"xterm", "\x1bOA", 0, 72},     {"xterm", "\x1b[B", 0, 80},
@@ -175,6 +176,103 @@ TEST(KeyDecoder, TextInAOneByteCharacterSetIsLatin1) {
   decodeKeys(d, "\xe9", keys);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].key.character, 130);
+}
+
+} // namespace
+
+// Every key the terminfo entries of these terminals list decodes to its PC key: the
+// decoder understands what the terminals really send, in both cursor-key modes.
+#include "host/terminfo.h"
+
+namespace {
+
+struct CapKey {
+  const char* cap;
+  std::uint8_t scan; // extended keys; the character codes are given below
+};
+// The editing and cursor keys, plain, with Shift (kUP, ...: the same key on the PC),
+// with Alt (3 and 4), with Ctrl (5, 6) and with Ctrl and Alt (7: Alt).
+struct ModifiedKey {
+  const char* plainCap;
+  const char* shiftCap;
+  std::uint8_t plain, alt, ctrl;
+};
+// clang-format off
+const ModifiedKey EditingKeys[] = {
+    {"kcuu1", "kUP",  72, 152, 141}, {"kcud1", "kDN",  80, 160, 145},
+    {"kcub1", "kLFT", 75, 155, 115}, {"kcuf1", "kRIT", 77, 157, 116},
+    {"khome", "kHOM", 71, 151, 119}, {"kend",  "kEND", 79, 159, 117},
+    {"kpp",   "kPRV", 73, 153, 132}, {"knp",   "kNXT", 81, 161, 118},
+    {"kich1", "kIC",  82, 162, 146}, {"kdch1", "kDC",  83, 163, 147},
+};
+// clang-format on
+
+// F1 to F12 plain, with Shift, Ctrl and Alt.
+std::uint8_t functionKey(int n, int modifier) { // 0 plain, 1 Shift, 2 Ctrl, 3 Alt
+  static const std::uint8_t F1[4] = {59, 84, 94, 104}, F11[4] = {133, 135, 137, 139};
+  return n <= 10 ? static_cast<std::uint8_t>(F1[modifier] + n - 1)
+                 : static_cast<std::uint8_t>(F11[modifier] + n - 11);
+}
+
+struct Expectation {
+  std::string cap;
+  PcKey key;
+};
+
+std::vector<Expectation> expectationsFor(const std::string& term) {
+  std::vector<Expectation> out;
+  for (const auto& k : EditingKeys) {
+    out.push_back({k.plainCap, {0, k.plain}});
+    out.push_back({k.shiftCap, {0, k.plain}});
+    const std::string base = std::string(k.shiftCap);
+    out.push_back({base + "3", {0, k.alt}});
+    out.push_back({base + "4", {0, k.alt}});
+    out.push_back({base + "5", {0, k.ctrl}});
+    out.push_back({base + "6", {0, k.ctrl}});
+    out.push_back({base + "7", {0, k.alt}});
+  }
+  out.push_back({"kcbt", {0, 15}});
+  out.push_back({"kbs", {8, 14}});
+  out.push_back({"kent", {13, 28}});
+  for (int n = 1; n <= 12; ++n) out.push_back({"kf" + std::to_string(n), {0, functionKey(n, 0)}});
+  if (term == "linux" || term.rfind("rxvt", 0) == 0) {
+    // F13 to F20 are Shift-F3 to Shift-F10 (Shift-F1 and F2 send F11 and F12).
+    for (int n = 13; n <= 20; ++n)
+      out.push_back({"kf" + std::to_string(n), {0, functionKey(n - 10, 1)}});
+  } else {
+    // xterm's numbering: 12 keys each with Shift, Ctrl, Ctrl-Shift and Alt.
+    for (int n = 1; n <= 12; ++n) {
+      out.push_back({"kf" + std::to_string(n + 12), {0, functionKey(n, 1)}});
+      out.push_back({"kf" + std::to_string(n + 24), {0, functionKey(n, 2)}});
+      out.push_back({"kf" + std::to_string(n + 36), {0, functionKey(n, 2)}});
+      out.push_back({"kf" + std::to_string(n + 48), {0, functionKey(n, 3)}});
+    }
+  }
+  return out;
+}
+
+TEST(KeyDecoder, EveryKeyInTheTerminfoEntriesDecodes) {
+  int checked = 0;
+  for (const std::string term :
+       {"xterm-256color", "tmux-256color", "screen-256color", "linux", "rxvt-unicode-256color"}) {
+    if (!terminfoLoad(term.c_str(), 1)) {
+      ADD_FAILURE() << "no terminfo entry for " << term;
+      continue;
+    }
+    for (const Expectation& e : expectationsFor(term)) {
+      const std::string bytes = terminfoString(e.cap.c_str());
+      if (bytes.empty()) continue; // this terminal does not list the key
+      ++checked;
+      KeyDecoder d;
+      std::vector<DecodedKey> keys;
+      decodeKeys(d, bytes, keys);
+      ASSERT_EQ(keys.size(), 1u) << term << " " << e.cap << " " << testing::PrintToString(bytes);
+      EXPECT_EQ(keys[0].key.character, e.key.character) << term << " " << e.cap;
+      EXPECT_EQ(keys[0].key.scan, e.key.scan)
+          << term << " " << e.cap << " " << testing::PrintToString(bytes);
+    }
+  }
+  EXPECT_GT(checked, 0) << "the entries list keys";
 }
 
 } // namespace
