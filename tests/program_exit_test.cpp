@@ -19,10 +19,10 @@ struct Outcome {
 };
 
 Outcome run(const std::string& environment, const std::string& args = "") {
-  // One file per test: ctest runs the tests of this file side by side.
+  // One file per test and process: tests run side by side, and so do builds.
   const std::string screens = ::testing::TempDir() + "octavo_screens_" +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                              ".txt";
+                              "_" + std::to_string(getpid()) + ".txt";
   std::remove(screens.c_str());
   const std::string command = "env " + environment + " OCTAVO_SCREEN=" + screens + " " +
                               OCTAVO_READER_PATH + " " + args + " 2>&1";
