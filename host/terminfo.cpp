@@ -6,8 +6,12 @@
 #include <term.h>
 
 bool terminfoLoad(const char* term, int fd) {
+  if (!term || !*term) return false;
+  TERMINAL* previous = cur_term;
   int status = 0;
-  return term && *term && setupterm(term, fd, &status) == OK;
+  const bool loaded = setupterm(term, fd, &status) == OK;
+  if (previous && previous != cur_term) del_curterm(previous); // a second load frees the first
+  return loaded;
 }
 
 std::string terminfoString(const char* name) {
