@@ -174,12 +174,19 @@ int main(int argc, char** argv) {
   auto* exHeader =
       extract->add_option("--header", header, "Write the header block to this file instead");
   auto* exText = extract->add_option("--text", text, "Write the text block to this file instead");
+  bool asSource = false;
+  auto* exSource = extract->add_flag(
+      "--source", asSource, "Write a book source that octavo build turns into this very book");
+  exSource->excludes(exHeader);
   exHeader->needs(exText);
   exText->needs(exHeader);
   extract->footer(
-      "Without --header and --text: the header fields as a YAML block between --- lines,\n"
-      "then every line expanded, PC characters as UTF-8, format codes as **bold**,\n"
-      "*italic* and <u>underline</u>, tabs as tabs, section mark lines as ~.");
+      "Without options: a listing, the header fields as a YAML block between --- lines, then\n"
+      "every line expanded, PC characters as UTF-8, format codes as **bold**, *italic* and\n"
+      "<u>underline</u>, tabs as tabs, section mark lines as ~. The listing is not a book\n"
+      "source. --source writes a book source instead (width 255, verbatim lines fenced,\n"
+      "headings as # lines) that octavo build turns into exactly the same book; it is\n"
+      "refused (exit code 1) for a book that no source can give byte for byte.");
 
   CLI::App* check =
       app.add_subcommand("check", "Check a book executable or a pair of blocks against the format");
@@ -233,6 +240,12 @@ int main(int argc, char** argv) {
     if (!header.empty()) {
       if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
       if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
+      return ExitDone;
+    }
+    if (asSource) {
+      std::string written, why;
+      if (!extractSource(bb, written, why)) return fail(ExitLimit, file + ": " + why);
+      std::fwrite(written.data(), 1, written.size(), stdout);
       return ExitDone;
     }
     const std::string book = extractBook(bb);

@@ -136,7 +136,7 @@ def training_files():
     return files
 
 
-def corpus_lines(sample_bytes, seed=8):
+def corpus_lines(sample_bytes, weights=None, seed=8):
     seen = set()
     by_source = collections.defaultdict(list)
     for path, fn in training_files():
@@ -156,9 +156,11 @@ def corpus_lines(sample_bytes, seed=8):
     rng = random.Random(seed)
     # An even share of each kind of source, so the manual pages do not drown the rest.
     kinds = sorted(by_source)
-    share = sample_bytes // max(1, len(kinds))
+    weights = weights or {}
+    weight_sum = sum(weights.get(k, 1.0) for k in kinds)
     lines = []
     for k in kinds:
+        share = int(sample_bytes * weights.get(k, 1.0) / weight_sum)
         ps = by_source[k]
         rng.shuffle(ps)
         total = 0
@@ -349,8 +351,12 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", default="book/dictionary.cpp")
     ap.add_argument("--sample-bytes", type=int, default=3_000_000)
+    ap.add_argument("--weight", action="append", default=[],
+                    help="KIND=W: share of a kind of source (common-licenses, dictd, doc, games, "
+                         "info, man), 1 by default")
     args = ap.parse_args()
-    lines = corpus_lines(args.sample_bytes)
+    weights = {k: float(w) for k, w in (x.split("=") for x in args.weight)}
+    lines = corpus_lines(args.sample_bytes, weights)
     original = sum(len(s) + 1 for s in lines)
     print(f"corpus: {len(lines)} lines, {original} bytes", file=sys.stderr)
     table, cost = train(lines)

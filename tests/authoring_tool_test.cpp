@@ -140,6 +140,37 @@ TEST_F(OctavoTool, SourceToBlocksToExtractGivesTheSameLinesAndHeader) {
   EXPECT_EQ(readBytes(dir / "t2"), readBytes(dir / "t"));
 }
 
+TEST_F(OctavoTool, ExtractedSourceBuildsTheSameBook) {
+  // Emphasis on wrapped lines, a list with a continued line, an empty section, blank
+  // lines before and after verbatim text, markup characters as text.
+  const std::string source =
+      std::string(SmallBook) +
+      "\n- a list item that is long enough to be continued on a second line\n"
+      "- *two* \\* stars \\# and <b>\n\n# Empty\n# Last\n\n\n    x\n\nend\n";
+  writeBytes(dir / "b.md", source);
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("book"))).exitCode, 0);
+  const CommandRun extracted = run(tool("extract --source " + at("book")));
+  ASSERT_EQ(extracted.exitCode, 0) << extracted.output;
+  writeBytes(dir / "again.md", extracted.output);
+  const CommandRun again = run(tool("build " + at("again.md") + " -o " + at("again")));
+  ASSERT_EQ(again.exitCode, 0) << again.output << extracted.output;
+  EXPECT_TRUE(readBytes(dir / "again") == readBytes(dir / "book")) << extracted.output;
+  // Blocks with no mark lines before their sections come from no source.
+  std::string h(HeaderBlockSize, '\0');
+  h[158] = 1;
+  h[159] = h[36072] = 1; // one section ...
+  h[2470] = 1;           // ... in a one-line book
+  h[36073] = 1;          // starting at line 1
+  writeBytes(dir / "h", h);
+  writeBytes(dir / "t", "x\r");
+  ASSERT_EQ(
+      run(tool("link --header " + at("h") + " --text " + at("t") + " -o " + at("hand"))).exitCode,
+      0);
+  const CommandRun refused = run(tool("extract --source " + at("hand")));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.output.find("section 1"), std::string::npos) << refused.output;
+}
+
 TEST_F(OctavoTool, BuiltBookRunsInTheScriptHost) {
   writeBytes(dir / "b.md", SmallBook);
   ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("book"))).exitCode, 0);
