@@ -355,6 +355,7 @@ void ScreenRenderer::placeCursor(const VideoState& v) {
   if (visible && shape != cursorShape_ && !caps_.cursorUnderline.empty()) {
     out_ += shape == 0 ? caps_.cursorUnderline : caps_.cursorBlock;
     cursorShape_ = shape;
+    shapeSent_ = true;
   }
   if (visible != cursorVisible_) {
     out_ += visible ? caps_.cursorShow : caps_.cursorHide;

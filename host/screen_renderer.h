@@ -51,6 +51,8 @@ public:
   // The notice shown when the terminal is smaller than the screen.
   std::string tooSmallNotice() const;
   bool clipped() const;
+  // True once a frame has changed the cursor's shape.
+  bool shapeSent() const { return shapeSent_; }
 
 private:
   struct Pen {
@@ -87,4 +89,5 @@ private:
   int curRow_ = -1, curColumn_ = -1; // -1: not known
   int cursorVisible_ = -1;           // -1 not known, 0 hidden, 1 shown
   int cursorShape_ = -1;             // 0 underline, 1 block
+  bool shapeSent_ = false;
 };

@@ -52,8 +52,18 @@ bool framePending = false;
 
 std::string enterSequence;
 // What leaves the terminal: kept in a plain array so that a signal handler can send it.
-char leaveSequence[256];
-std::size_t leaveLength = 0;
+// The cursor's shape is put back only if the program changed it.
+struct Sequence {
+  char bytes[128];
+  std::size_t length;
+};
+Sequence leaveStart{}, leaveShape{}, leaveEnd{};
+volatile std::sig_atomic_t shapeChanged = 0;
+
+void keep(Sequence& s, const std::string& text) {
+  s.length = std::min(text.size(), sizeof s.bytes);
+  std::memcpy(s.bytes, text.data(), s.length);
+}
 
 std::string consoleTail; // what the console wrote since the program last waited
 
@@ -137,10 +147,9 @@ bool readCapabilities(std::string& error) {
 
   enterSequence = smcup + rmam + "\x1b[m\x1b[H\x1b[2J";
   // CAN first: it ends any sequence a frame cut short by a signal left open.
-  std::string leave = "\x18\x1b[m" + resetShape + caps.cursorShow + smam;
-  leave += rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup;
-  leaveLength = std::min(leave.size(), sizeof leaveSequence);
-  std::memcpy(leaveSequence, leave.data(), leaveLength);
+  keep(leaveStart, "\x18\x1b[m");
+  keep(leaveShape, resetShape);
+  keep(leaveEnd, caps.cursorShow + smam + (rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup));
   return true;
 }
 
@@ -187,16 +196,20 @@ void leaveTerminal() {
   if (!active) return;
   active = false;
   if (!terminalGone) {
-    const char* p = leaveSequence;
-    std::size_t left = leaveLength;
-    while (left > 0) {
-      const ssize_t n = ::write(outFd, p, left);
-      if (n <= 0) {
-        if (n < 0 && errno == EINTR) continue;
-        break;
+    for (const Sequence* s : {&leaveStart, shapeChanged ? &leaveShape : nullptr, &leaveEnd}) {
+      if (!s) continue;
+      const char* p = s->bytes;
+      std::size_t left = s->length;
+      while (left > 0) {
+        const ssize_t n = ::write(outFd, p, left);
+        if (n <= 0) {
+          if (n < 0 && errno == EINTR) continue;
+          left = 0;
+          break;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
       }
-      p += n;
-      left -= static_cast<std::size_t>(n);
     }
   }
   tcsetattr(inFd, TCSADRAIN, &userModes);
@@ -291,6 +304,7 @@ void draw(bool urgent) {
   }
   const std::string bytes = renderer->frame(videoMemory(), videoState());
   if (bytes.empty()) return;
+  if (renderer->shapeSent()) shapeChanged = 1;
   writeAll(bytes);
   lastFrame = t;
 }
@@ -339,10 +353,12 @@ void pushKeys(const std::vector<DecodedKey>& keys) {
   }
 }
 
-bool readInput() {
+// Reads what the terminal sent and decodes it; false when the terminal has gone.
+bool readInput(short events) {
   char buf[4096];
   const ssize_t n = ::read(inFd, buf, sizeof buf);
-  if (n <= 0) return false;
+  if (n < 0) return errno == EINTR || errno == EAGAIN;
+  if (n == 0) return !(events & (POLLHUP | POLLERR)); // end of input: hung up
   std::vector<DecodedKey> keys;
   decodeKeys(decoder, std::string_view(buf, static_cast<std::size_t>(n)), keys);
   pushKeys(keys);
@@ -382,10 +398,11 @@ void pump(int timeoutMs, bool untilKey) {
       while (::read(wakePipe[0], drain, sizeof drain) > 0) {
       }
     }
-    if (ready > 0 && (fds[0].revents & POLLIN)) readInput();
-    if (ready > 0 && !(fds[0].revents & POLLIN) &&
-        (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-      // The terminal hung up: end as on SIGHUP.
+    const short events = ready > 0 ? fds[0].revents : 0;
+    const bool gone =
+        (events & POLLIN) ? !readInput(events) : (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if (gone) {
+      // The terminal hung up: end as on SIGHUP, which it normally sends as well.
       terminalGone = true;
       raise(SIGHUP);
     }
