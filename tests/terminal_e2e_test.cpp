@@ -242,6 +242,31 @@ TEST(TerminalEndToEnd, FirstScreenPgDnDownAndQ) {
   EXPECT_TRUE(run.modesRestored());
 }
 
+TEST(TerminalEndToEnd, ModifiedAndFunctionKeysReachTheReader) {
+  // Each key as xterm sends it, and the page it leads to (the reader's own key table:
+  // Ctrl-PgDn and Shift-F3 go to the end, Ctrl-PgUp and Ctrl-F10 to the start, Alt-F10
+  // pages down, Alt-F1 goes a line up).
+  struct Step {
+    const char* bytes;
+    int row;
+    const char* shows;
+  };
+  const Step steps[] = {
+      {"\x1b[6;5~", 23, "Line 200 of the book"}, {"\x1b[5;5~", 1, "Line 1 of the book"},
+      {"\x1b[21;3~", 1, "Line 23 of the book"},  {"\x1b[1;3P", 1, "Line 22 of the book"},
+      {"\x1b[1;2R", 23, "Line 200 of the book"}, {"\x1b[21;5~", 1, "Line 1 of the book"},
+  };
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  for (const Step& s : steps) {
+    run.send(s.bytes);
+    EXPECT_TRUE(run.waitForText(s.row, s.shows))
+        << testing::PrintToString(s.bytes) << ": " << run.rowText(s.row);
+  }
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+}
+
 TEST(TerminalEndToEnd, CtrlCEndsWith255AndCaretCOnTheUsersScreen) {
   PtyRun run;
   ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
@@ -254,17 +279,19 @@ TEST(TerminalEndToEnd, CtrlCEndsWith255AndCaretCOnTheUsersScreen) {
   EXPECT_TRUE(run.modesRestored());
 }
 
-TEST(TerminalEndToEnd, EscThenNKeepsReadingAndAnEscStaysAnEsc) {
+TEST(TerminalEndToEnd, EscAloneAsksToQuitNKeepsReadingYEnds) {
   PtyRun run;
   ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
-  run.send("\x1b"); // alone: after the time-out it is Esc, the Quit question
-  run.pump(150);
+  run.send("\x1b"); // alone: after the time-out it is the Esc key
+  EXPECT_TRUE(run.waitForText(24, "Quit?")) << run.rowText(24);
   run.send("n");
-  run.pump(150);
+  EXPECT_TRUE(run.waitForText(24, "PgUp")) << "the status line is back: " << run.rowText(24);
   EXPECT_EQ(run.waitExit(100), -1) << "still running";
-  EXPECT_TRUE(run.waitForText(1, "Line 1 of the book"));
-  run.send("q");
+  run.send("\x1b");
+  EXPECT_TRUE(run.waitForText(24, "Quit?")) << run.rowText(24);
+  run.send("y");
   EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_FALSE(run.altScreen);
   EXPECT_TRUE(run.modesRestored());
 }
 
