@@ -97,7 +97,9 @@ void delayMs(unsigned milliseconds) {
 }
 
 void dosIdle() {
-  waitOnHost(500);
+  // Until input arrives: the one caller loops until a key is there, and the machine's
+  // idle hook shortens the wait when it has something due. Waiting costs no CPU.
+  waitOnHost(-1);
 }
 
 void* heapAllocate(std::size_t size) {

@@ -22,7 +22,7 @@ long roundHalfAway(double value);
 // Waits the given number of milliseconds (the host draws and may take keys meanwhile).
 void delayMs(unsigned milliseconds);
 
-// The DOS idle call: lets the host draw and wait a short while for input.
+// The DOS idle call: lets the host draw and wait for input (or for the idle hook).
 void dosIdle();
 
 // The heap: a pool of exactly 4,000 bytes. An allocation it cannot satisfy ends the
