@@ -267,6 +267,21 @@ TEST(TerminalEndToEnd, ModifiedAndFunctionKeysReachTheReader) {
   EXPECT_EQ(run.waitExit(), 0);
 }
 
+TEST(TerminalEndToEnd, KeysTypedAheadAllArriveAndTheLastScreenIsRight) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  std::string downs;
+  for (int i = 0; i < 30; ++i) downs += "\x1b[B";
+  run.send(downs + "\x1b[6~"); // one read: 30 lines down, then a page
+  EXPECT_TRUE(run.waitForText(1, "Line 53 of the book")) << run.rowText(1);
+  run.pump(100);
+  for (int row = 1; row <= 23; ++row)
+    EXPECT_EQ(run.rowText(row).find("Line " + std::to_string(52 + row) + " of the book"), 0u)
+        << "row " << row << ": " << run.rowText(row);
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+}
+
 TEST(TerminalEndToEnd, CtrlCEndsWith255AndCaretCOnTheUsersScreen) {
   PtyRun run;
   ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
