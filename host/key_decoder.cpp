@@ -332,7 +332,10 @@ Sequence parseCsi(std::string_view s, std::size_t at, bool alt) {
 Sequence parseSs3(std::string_view s, std::size_t at, bool alt) {
   std::size_t i = at + 1;
   while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
-  if (i >= s.size()) return {Parse::Incomplete, 0, {}};
+  if (i >= s.size()) {
+    if (i - at > LongestSequence) return {Parse::Complete, i - at, {}};
+    return {Parse::Incomplete, 0, {}};
+  }
   const auto final = static_cast<unsigned char>(s[i]);
   if (final < 0x40 || final > 0x7E) return {Parse::Complete, i - at, {}};
   const std::size_t length = i + 1 - at;

@@ -160,6 +160,18 @@ TEST(KeyDecoder, UnknownOrBrokenSequencesAreDroppedWhole) {
             "97/30 98/48 ");
 }
 
+TEST(KeyDecoder, AnEndlessSequenceIsNotHeldBackForever) {
+  // Digits after ESC [ or ESC O that never reach a final byte: past the longest real
+  // sequence the decoder stops waiting, so a flood of them is not kept in memory.
+  for (const char* start : {"\x1b[", "\x1bO"}) {
+    KeyDecoder d;
+    std::vector<DecodedKey> keys;
+    decodeKeys(d, start, keys);
+    for (int k = 0; k < 1000; ++k) decodeKeys(d, "9", keys);
+    EXPECT_LE(d.pending.size(), 64u) << testing::PrintToString(start);
+  }
+}
+
 TEST(KeyDecoder, CtrlCIsABreakAndEscPrefixedLettersAreAlt) {
   EXPECT_EQ(show(decodeAll({"\x03"})), "Break ");
   EXPECT_EQ(show(decodeAll({"\x1b"
