@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "authoring/cp437_map.h"
 #include "authoring/line_encoder.h"
@@ -707,8 +708,15 @@ struct FrontMatter {
       if (!root.IsNull()) error(root, "the front matter must be a list of \"key: value\" lines");
       return;
     }
+    std::set<std::string> seen;
     for (auto it = root.begin(); it != root.end(); ++it) {
       const std::string key = it->first.IsScalar() ? it->first.Scalar() : "";
+      // YAML lets a key come twice; a setting given twice is a slip (and two lists
+      // would add up), so it is refused.
+      if (!key.empty() && !seen.insert(key).second) {
+        r.error(line(it->first.Mark()), column(it->first.Mark()), key + " is set twice");
+        continue;
+      }
       // A copy: it->second lives in a proxy that ends with this statement.
       const YAML::Node v = it->second;
       int n = 0;

@@ -243,6 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Output", "---\ntitle: T\noutput: printer\n---\n", 3, 9,
                   "print, file, both or none"},
         ErrorCase{"UnknownKey", "---\ntitle: T\ncolor-scheme: 1\n---\n", 3, 1, "unknown key"},
+        // Two lists of two title lines would otherwise make four, more than fit.
+        ErrorCase{"KeyTwice", "---\ntitle: T\ntitle-lines: [a, b]\ntitle-lines: [c, d]\n---\n", 4,
+                  1, "title-lines is set twice"},
         ErrorCase{"TitleWithoutPcCode", "---\ntitle: \"a\xE2\x80\x94\"\n---\n", 2, 8, "U+2014"},
         ErrorCase{"BadYaml", "---\ntitle: [a\n---\n", 3, 1, "front matter"}),
     [](const auto& p) { return std::string(p.param.name); });
