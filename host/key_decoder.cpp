@@ -293,6 +293,11 @@ Sequence parseCsi(std::string_view s, std::size_t at, bool alt) {
   if (!rxvtShift && (final < 0x40 || final > 0x7E)) // broken off: drop it, decode the rest
     return {Parse::Complete, i - at, {}};
   const std::size_t length = i + 1 - at;
+  if (final == 'M' && paramStart == i) {
+    // A mouse report of the old kind carries three raw bytes after it: skip them too.
+    if (i + 3 >= s.size()) return {Parse::Incomplete, 0, {}};
+    return {Parse::Complete, length + 3, {}};
+  }
   if (paramEnd != i) return {Parse::Complete, length, {}}; // intermediates: not a key
   const Parameters p = parametersOf(s.substr(paramStart, paramEnd - paramStart));
   if (p.privatePrefix) return {Parse::Complete, length, {}};

@@ -144,8 +144,9 @@ TEST(KeyDecoder, SeveralKeysInOneReadAndKeysSplitAcrossReads) {
 TEST(KeyDecoder, UnknownOrBrokenSequencesAreDroppedWhole) {
   // Unknown finals, private parameters, intermediates, focus reports, an unknown
   // number: nothing typed, and the key after them still arrives.
-  for (const char* junk : {"\x1b[99~", "\x1b[?1;2c", "\x1b[2 q", "\x1b[I", "\x1b[O", "\x1b[E",
-                           "\x1bOE", "\x1b[200~", "\x1b[[Z"}) {
+  for (const char* junk :
+       {"\x1b[99~", "\x1b[?1;2c", "\x1b[2 q", "\x1b[I", "\x1b[O", "\x1b[E", "\x1bOE", "\x1b[200~",
+        "\x1b[[Z", "\x1b[<0;12;5M", "\x1b[M !!"}) { // mouse reports, SGR and old
     EXPECT_EQ(show(decodeAll({std::string(junk) + "x"})), "120/45 ")
         << testing::PrintToString(junk);
   }
