@@ -352,14 +352,15 @@ void ScreenRenderer::placeCursor(const VideoState& v) {
   const int height = (v.cursorEnd & 0x1F) - (v.cursorStart & 0x1F) + 1;
   const int shape = height * 3 <= cellLines ? 0 : 1;
   if (visible) moveTo(v.cursorRow, v.cursorColumn);
+  if (visible != cursorVisible_) {
+    out_ += visible ? caps_.cursorShow : caps_.cursorHide;
+    cursorVisible_ = visible;
+    if (visible) cursorShape_ = -1; // showing may reset the shape (the Linux console's does)
+  }
   if (visible && shape != cursorShape_ && !caps_.cursorUnderline.empty()) {
     out_ += shape == 0 ? caps_.cursorUnderline : caps_.cursorBlock;
     cursorShape_ = shape;
     shapeSent_ = true;
-  }
-  if (visible != cursorVisible_) {
-    out_ += visible ? caps_.cursorShow : caps_.cursorHide;
-    cursorVisible_ = visible;
   }
 }
 

@@ -139,6 +139,8 @@ bool readCapabilities(std::string& error) {
     }
   } else {
     // No terminfo entry: what every ANSI terminal understands, eight colours.
+    smam = "\x1b[?7h";
+    rmam = "\x1b[?7l";
     caps.colours = 8;
     caps.eraseChars = false;
     caps.backColourErase = false;
