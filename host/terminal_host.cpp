@@ -38,8 +38,9 @@ constexpr auto FrameInterval = std::chrono::milliseconds(16); // at most about 6
 int inFd = STDIN_FILENO;
 int outFd = STDOUT_FILENO;
 termios userModes{};
-bool active = false;       // raw mode and the alternate screen are in force
-bool terminalGone = false; // writes fail: nobody is there to see them
+// Raw mode and the alternate screen are in force (read by the signal handlers too).
+volatile std::sig_atomic_t active = 0;
+volatile std::sig_atomic_t terminalGone = 0; // writes fail: nobody is there to see them
 
 TerminalCaps caps;
 std::unique_ptr<ScreenRenderer> renderer;
@@ -78,7 +79,7 @@ void writeAll(const char* data, std::size_t size) {
     const ssize_t n = ::write(outFd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      terminalGone = true;
+      terminalGone = 1;
       return;
     }
     data += n;
@@ -186,7 +187,7 @@ void enterTerminal() {
   const termios raw = rawModes();
   tcsetattr(inFd, TCSADRAIN, &raw);
   writeAll(enterSequence);
-  active = true;
+  active = 1;
   int rows = 0, columns = 0;
   querySize(rows, columns);
   if (renderer) renderer->resize(rows, columns);
@@ -196,7 +197,7 @@ void enterTerminal() {
 // Only write() and tcsetattr(): a signal handler calls it.
 void leaveTerminal() {
   if (!active) return;
-  active = false;
+  active = 0;
   if (!terminalGone) {
     for (const Sequence* s : {&leaveStart, shapeChanged ? &leaveShape : nullptr, &leaveEnd}) {
       if (!s) continue;
@@ -318,6 +319,7 @@ void suspend() {
   installHandler(SIGTSTP, onSuspend, SA_RESTART);
   enterTerminal();
   draw(true);
+  continued = 0; // this continue is taken care of
 }
 
 // Signals that arrived, acted on outside the handlers.
@@ -331,11 +333,12 @@ void takeSignals() {
     suspend();
   }
   if (continued) {
+    // Stopped by another signal than Ctrl-Z and continued: the shell may have changed
+    // the modes and drawn on the screen meanwhile. Take the terminal over again.
     continued = 0;
-    if (!active) {
-      enterTerminal();
-      draw(true);
-    }
+    active = 0;
+    enterTerminal();
+    draw(true);
   }
   if (resized) {
     resized = 0;
@@ -405,7 +408,7 @@ void pump(int timeoutMs, bool untilKey) {
         (events & POLLIN) ? !readInput(events) : (events & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     if (gone) {
       // The terminal hung up: end as on SIGHUP, which it normally sends as well.
-      terminalGone = true;
+      terminalGone = 1;
       raise(SIGHUP);
     }
     if (decoderPending(decoder) &&

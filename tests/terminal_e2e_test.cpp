@@ -189,6 +189,11 @@ public:
     ioctl(master_, TIOCSWINSZ, &ws); // the kernel sends SIGWINCH
   }
 
+  // What another program (the shell) writes on the terminal meanwhile.
+  void othersWrite(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  // The modes another program puts the terminal in meanwhile: the user's.
+  void othersSetUserModes() { tcsetattr(slave_, TCSANOW, &modesBefore_); }
+
   bool modesRestored() const {
     termios after{};
     tcgetattr(slave_, &after);
@@ -331,6 +336,22 @@ TEST(TerminalEndToEnd, TerminatingSignalsRestoreTheTerminalFirst) {
     EXPECT_FALSE(run.altScreen) << "signal " << sig;
     EXPECT_TRUE(run.modesRestored()) << "signal " << sig;
   }
+}
+
+TEST(TerminalEndToEnd, StoppedAndContinuedItTakesTheTerminalOverAgain) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  kill(run.pid(), SIGSTOP);
+  run.pump(50);
+  run.othersSetUserModes();
+  run.othersWrite("\x1b[H\x1b[2Jshell output");
+  kill(run.pid(), SIGCONT);
+  EXPECT_TRUE(run.waitForText(1, "Line 1 of the book")) << run.rowText(1);
+  EXPECT_TRUE(run.waitForText(0, "Terminal test")) << run.rowText(0);
+  EXPECT_TRUE(run.modesRaw());
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_TRUE(run.modesRestored());
 }
 
 TEST(TerminalEndToEnd, ResizeToTooSmallShowsTheNoticeAndBackShowsAll) {
