@@ -56,10 +56,38 @@ std::uint16_t textRows() {
 
 } // namespace
 
-void drawLine(std::uint16_t n, std::uint8_t row) {
+namespace {
+
+// Where the characters of a line stand once drawn: the line as expandLine gives it
+// without format codes, character k (1 to 255) at screen column column[k], 0 where
+// it is not drawn. Filled while the line is laid out.
+struct Placement {
+  LineColumns* columns;
+  unsigned k;
+  void place(unsigned count, unsigned firstColumn, unsigned drawnCount) {
+    if (!columns) return;
+    for (unsigned i = 0; i < count && k < 255; ++i) {
+      ++k;
+      columns->column[k] = i < drawnCount ? static_cast<std::uint8_t>(firstColumn + i) : 0;
+    }
+  }
+};
+
+// Characters a stored byte adds to the expanded text (format codes left out).
+unsigned expandedWidth(std::uint8_t b) {
+  return b == SectionMark ? 1 : displayWidth(b);
+}
+
+// Lays line n out on a row: draws it there (row 0: draws nothing) and notes where
+// each character went (columns: may be null).
+void layOutLine(std::uint16_t n, std::uint8_t row, LineColumns* columns) {
+  Placement at{columns, 0};
+  if (columns)
+    for (auto& c : columns->column) c = 0;
+  const bool draw = row != 0;
   state.currentAttr = state.normalAttr;
   if (n > state.lineCount) {
-    writeBlanks(1, row, state.normalAttr, ScreenColumns);
+    if (draw) writeBlanks(1, row, state.normalAttr, ScreenColumns);
     return;
   }
   const BookHeader& h = *state.header;
@@ -76,17 +104,18 @@ void drawLine(std::uint16_t n, std::uint8_t row) {
     std::size_t q = p;
     while (textByte(q) != LineEnd && w <= state.hScroll) {
       w += displayWidth(textByte(q));
+      at.place(expandedWidth(textByte(q)), 0, 0);
       ++q;
     }
     if (textByte(q) == LineEnd) {
-      writeBlanks(1, row, state.normalAttr, ScreenColumns);
+      if (draw) writeBlanks(1, row, state.normalAttr, ScreenColumns);
       return;
     }
     p = q;
     col = w - state.hScroll + 1u;
-    writeBlanks(1, row, state.normalAttr, col - 1u);
+    if (draw) writeBlanks(1, row, state.normalAttr, col - 1u);
   }
-  fastWrite(1, row, state.normalAttr, state.marginText);
+  if (draw) fastWrite(1, row, state.normalAttr, state.marginText);
 
   ShortString one;
   one.length = 1;
@@ -96,28 +125,51 @@ void drawLine(std::uint16_t n, std::uint8_t row) {
       state.currentAttr = isOnCode(b) ? state.emphasisAttr : state.normalAttr;
     } else if (b == TabCode) {
       if (col <= LastTabColumn) {
-        writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, TabWidth);
+        if (draw) writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, TabWidth);
+        at.place(TabWidth, col, TabWidth);
         col += TabWidth;
       } else if (col <= ScreenColumns) {
         // A tab too close to the right edge fills what is left of the row; the row is
         // then full and nothing after it is shown.
-        writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr,
-                    ScreenColumns + 1u - col);
+        const unsigned rest = ScreenColumns + 1u - col;
+        if (draw) writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, rest);
+        at.place(TabWidth, col, rest);
         col = ScreenColumns + 1u;
+      } else {
+        at.place(TabWidth, 0, 0);
       }
     } else if (isDictionaryCodeHere(b)) {
       const DictionaryEntry& e = dictionaryEntry(b);
       if (col + e.length <= ScreenColumns + 1u) {
-        fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, entryText(e));
+        if (draw) fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, entryText(e));
+        at.place(e.length, col, e.length);
         col += e.length;
+      } else {
+        at.place(e.length, 0, 0);
       }
     } else if (b != SectionMark && col <= ScreenColumns) {
       one.chars[0] = b;
-      fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, one);
+      if (draw) fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, one);
+      at.place(1, col, 1);
       ++col;
+    } else {
+      at.place(1, 0, 0); // a section mark, or a character past the right edge
     }
   }
-  writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, ScreenColumns + 1u - col);
+  if (draw)
+    writeBlanks(static_cast<std::uint8_t>(col), row, state.currentAttr, ScreenColumns + 1u - col);
+}
+
+} // namespace
+
+void drawLine(std::uint16_t n, std::uint8_t row) {
+  layOutLine(n, row, nullptr);
+}
+
+void lineColumns(std::uint16_t n, LineColumns& columns) {
+  // Laying out without drawing changes the attribute in force and the raw-line flag
+  // only; both belong to the line being laid out.
+  layOutLine(n, 0, &columns);
 }
 
 void redrawPage() {

@@ -5,6 +5,15 @@
 #include <cstdint>
 
 void drawLine(std::uint16_t n, std::uint8_t row);
+
+// Where line n's characters stand on its row in the present view: character k (1 to
+// 255) of the line as expandLine gives it without format codes is drawn at screen
+// column column[k], or not at all where that is 0 (scrolled off, a section mark,
+// past the right edge, an item that does not fit).
+struct LineColumns {
+  std::uint8_t column[256];
+};
+void lineColumns(std::uint16_t n, LineColumns& columns);
 void redrawPage();
 void scrollText(bool insertAtTop);
 

@@ -4,7 +4,6 @@
 // characters re-coloured where the page view drew them.
 #include "reader/search.h"
 
-#include "book/dictionary.h"
 #include "book/expand_line.h"
 #include "platform/runtime.h"
 #include "reader/output_range.h"
@@ -20,9 +19,7 @@
 namespace {
 
 constexpr std::uint8_t ScreenColumns = 80;
-constexpr std::uint8_t TabWidth = 8;
-constexpr std::uint8_t LastTabColumn = 72; // the page view's last column for a whole tab
-constexpr unsigned ProgressEvery = 80;     // lines between key polls and progress steps
+constexpr unsigned ProgressEvery = 80; // lines between key polls and progress steps
 constexpr std::uint8_t ProgressColumn = 13;
 constexpr unsigned FailurePauseMs = 1500;
 constexpr std::uint8_t MatchRowAbove = 10; // lines shown above a match further down the book
@@ -40,93 +37,9 @@ constexpr FailureMessage FailureMessages[] = {
     {true, false, "- Repeat (local) search unsuccessful -"},
 };
 
-// For each character of line n as expandLine gives it without format codes (index
-// 1 to 255), the screen column where the page view draws it in the present view,
-// or 0 where it is not drawn: scrolled off to the left, a section mark, past the
-// right edge, or part of an item that does not fit there. Follows the page view's
-// width and placement rules item by item.
-struct DrawnColumns {
-  std::uint8_t column[256];
-};
-
-void drawnColumns(std::uint16_t n, DrawnColumns& out) {
-  for (auto& c : out.column) c = 0;
-  if (n > state.lineCount) return;
-  const BookHeader& h = *state.header;
-  // Past the block's end a line ends, as in the page view.
-  const auto byteAt = [](std::size_t offset) {
-    return offset < TextBlockSize ? state.textBlock->bytes[offset] : LineEnd;
-  };
-  std::size_t p = lineOffset(h, n);
-  const bool raw = h.dictionaryUsed != 0 && byteAt(p) == RawLineMark;
-  if (raw) ++p;
-  const auto isEntry = [&](std::uint8_t b) {
-    return h.dictionaryUsed != 0 && isDictionaryByte(b) && !raw;
-  };
-  // Characters an item adds to the expanded text, and columns it takes on screen.
-  const auto textLength = [&](std::uint8_t b) -> unsigned {
-    if (b == TabCode) return TabWidth;
-    if (isEntry(b)) return dictionaryEntry(b).length;
-    return isFormatCode(b) ? 0 : 1;
-  };
-  const auto width = [&](std::uint8_t b) -> unsigned {
-    return b == SectionMark ? 0 : textLength(b);
-  };
-
-  unsigned k = 0; // characters of the expanded text so far
-  const auto place = [&](unsigned count, unsigned firstColumn, unsigned drawnCount) {
-    for (unsigned i = 0; i < count && k < 255; ++i) {
-      ++k;
-      if (i < drawnCount) out.column[k] = static_cast<std::uint8_t>(firstColumn + i);
-    }
-  };
-
-  const unsigned margin = h.leftMargin < ScreenColumns ? h.leftMargin : ScreenColumns;
-  unsigned col = margin + 1u;
-  if (state.hScroll > 0) {
-    unsigned w = margin;
-    while (byteAt(p) != LineEnd && w <= state.hScroll) {
-      w += width(byteAt(p));
-      place(textLength(byteAt(p)), 0, 0);
-      ++p;
-    }
-    if (byteAt(p) == LineEnd) return;
-    col = w - state.hScroll + 1u;
-  }
-  for (; byteAt(p) != LineEnd && k < 255; ++p) {
-    const std::uint8_t b = byteAt(p);
-    const unsigned len = textLength(b);
-    if (isFormatCode(b)) continue;
-    if (b == TabCode) {
-      if (col <= LastTabColumn) {
-        place(len, col, len);
-        col += len;
-      } else if (col <= ScreenColumns) {
-        // The page view fills the rest of the row with the tab's blanks.
-        place(len, col, ScreenColumns + 1u - col);
-        col = ScreenColumns + 1u;
-      } else {
-        place(len, 0, 0);
-      }
-    } else if (isEntry(b)) {
-      if (col + len <= ScreenColumns + 1u) {
-        place(len, col, len);
-        col += len;
-      } else {
-        place(len, 0, 0);
-      }
-    } else if (b != SectionMark && col <= ScreenColumns) {
-      place(1, col, 1);
-      ++col;
-    } else {
-      place(1, 0, 0);
-    }
-  }
-}
-
 void highlightMatch(std::uint16_t line, std::uint8_t row, unsigned pos) {
-  DrawnColumns drawn;
-  drawnColumns(line, drawn);
+  LineColumns drawn;
+  lineColumns(line, drawn);
   ShortString one;
   one.length = 1;
   for (unsigned i = 1; i <= state.searchTyped.length; ++i) {
