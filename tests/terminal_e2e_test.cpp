@@ -382,8 +382,8 @@ TEST(TerminalEndToEnd, StandardInputThatIsNotATerminalIsRefused) {
 
 // A shell in tmux (tmux-256color), with job control: Ctrl-Z gives the shell its
 // screen back, fg brings the book back drawn in full.
-std::string tmux(const std::string& server, const std::string& args) {
-  const std::string command = "tmux -L " + server + " " + args + " 2>/dev/null";
+std::string tmux(const std::string& socket, const std::string& args) {
+  const std::string command = "tmux -S " + socket + " " + args + " 2>/dev/null";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[512];
@@ -402,7 +402,14 @@ bool waitForPane(const std::string& server, const std::string& text, int ms = 50
 
 TEST(TerminalEndToEnd, CtrlZInTmuxSuspendsAndFgRedraws) {
   if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
-  const std::string server = "octavo-e2e-" + std::to_string(getpid());
+  const std::string server = ::testing::TempDir() + "octavo-e2e-tmux-" + std::to_string(getpid());
+  struct KillServer {
+    std::string socket;
+    ~KillServer() {
+      tmux(socket, "kill-server");
+      std::remove(socket.c_str());
+    }
+  } killServer{server};
   tmux(server, "-f /dev/null new-session -d -x 80 -y 25 "
                "'env -i PATH=/usr/bin:/bin TERM=tmux-256color LC_ALL=C.UTF-8 PS1=ready\\$ "
                "bash --norc --noprofile -i'");
@@ -420,11 +427,23 @@ TEST(TerminalEndToEnd, CtrlZInTmuxSuspendsAndFgRedraws) {
   tmux(server, "send-keys PgDn");
   EXPECT_TRUE(waitForPane(server, "Line 44 of the book")) << tmux(server, "capture-pane -p");
   tmux(server, "send-keys q");
-  usleep(200000);
+  // The shell's prompt back as the last line: the book has ended.
+  bool prompt = false;
+  for (int waited = 0; waited < 5000 && !prompt; waited += 20) {
+    std::string pane = tmux(server, "capture-pane -p");
+    while (!pane.empty() && (pane.back() == '\n' || pane.back() == ' ')) pane.pop_back();
+    prompt = pane.size() >= 6 && pane.compare(pane.size() - 6, 6, "ready$") == 0;
+    if (!prompt) usleep(20000);
+  }
+  ASSERT_TRUE(prompt) << tmux(server, "capture-pane -p");
   tmux(server, "send-keys 'echo EXIT=$?; stty -g > " + bookPath() + ".after' Enter");
   EXPECT_TRUE(waitForPane(server, "EXIT=0")) << tmux(server, "capture-pane -p");
-  usleep(200000);
-  tmux(server, "kill-server");
+  for (int waited = 0; waited < 2000; waited += 20) { // the shell writes the file next
+    std::ifstream written(bookPath() + ".after");
+    std::string line;
+    if (std::getline(written, line) && !line.empty()) break;
+    usleep(20000);
+  }
   std::ifstream before(bookPath() + ".before"), after(bookPath() + ".after");
   std::string b, a;
   std::getline(before, b);
