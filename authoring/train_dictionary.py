@@ -29,13 +29,15 @@ is encoded with it. The corpus is English prose that Debian packages ship:
 
 Method. The text is cut into paragraphs, deduplicated and wrapped at 76 columns as
 `octavo build` wraps a book, so that the table learns the lines books really hold
-(no blank at a line's end). Candidates are the most frequent substrings of 2 to 5
-characters. Each line is encoded with an optimal parse (fewest bytes; one byte per code
-or plain character), and the candidates whose codes save least in that parse are dropped
-a few at a time, the corpus parsed again after each round, until 128 remain; then a few
-exchange rounds try the best unused candidates in place of the weakest entries.
+(no blank at a line's end). Each line is encoded with an optimal parse (fewest bytes;
+one byte per code or plain character), as octavo encodes it. The table is grown two
+entries at a time: after each parse, the strings of 2 to 5 characters that span the
+most tokens of the parse are added (byte pair encoding, with an optimal parse after
+every round). Then exchange rounds put the strings the parse would gain most from in
+place of the entries that save least, kept only when the whole corpus then takes
+fewer bytes. The entries are written in order of what they save.
 
-usage: train_dictionary.py [--out book/dictionary.cpp] [--sample-bytes N]
+usage: train_dictionary.py [--out book/dictionary.cpp] [--sample-bytes N] [--weight KIND=W]...
 """
 
 import argparse
@@ -283,19 +285,33 @@ def parse_with_boundaries(lines, table):
     return total, uses, gains
 
 
+def grow(lines, size=128, step=2):
+    """Builds the table up: each round adds the strings (2 to 5 characters) that span
+    the most tokens of the current optimal parse, as byte pair encoding does but with
+    an optimal parse after every round."""
+    table = []
+    cost, uses, gains = parse_with_boundaries(lines, table)
+    while len(table) < size:
+        new = [g for g, _ in gains.most_common(step * 4) if g not in table]
+        added = []
+        for g in new:
+            # Not two strings of one round where one contains the other: their gains
+            # are counted on the same tokens.
+            if any(g in a or a in g for a in added):
+                continue
+            added.append(g)
+            if len(added) == min(step, size - len(table)):
+                break
+        table += added
+        cost, uses, gains = parse_with_boundaries(lines, table)
+        print(f"  {len(table)} entries, cost {cost}", file=sys.stderr)
+    return table, cost, uses, gains
+
+
 def train(lines, size=128):
-    cands, freq = candidates(lines, 4000)
-    table = list(cands)
-    while len(table) > size:
-        _, uses = parse_cost(lines, table)
-        loss = losses(table, uses)
-        table.sort(key=lambda e: loss[e], reverse=True)
-        drop = max(1, (len(table) - size) // 16)
-        table = table[: len(table) - drop]
-        print(f"  {len(table)} entries", file=sys.stderr)
+    table, cost, uses, gains = grow(lines, size)
     # Exchanges: the weakest entries out, the strings the parse would gain most from in,
     # kept only when the whole corpus then takes fewer bytes.
-    cost, uses, gains = parse_with_boundaries(lines, table)
     k = 8
     for rnd in range(40):
         loss = losses(table, uses)

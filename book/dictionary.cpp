@@ -1,5 +1,7 @@
 // The book compression table: the 128 character groups that the dictionary codes
 // 127 to 254 stand for, in code order. Books are encoded with exactly this table.
+// Trained by authoring/train_dictionary.py on English prose from Debian packages
+// (the sources are listed there); do not edit by hand: every book depends on it.
 #include "book/dictionary.h"
 
 namespace {
@@ -13,131 +15,131 @@ template <std::size_t N> constexpr DictionaryEntry entry(const char (&s)[N]) {
 
 const DictionaryEntry Dictionary[DictionaryEntries] = {
     entry(" the "), // 127
-    entry(" and "), // 128
-    entry("ing "), // 129
-    entry(" of "), // 130
-    entry(" to "), // 131
-    entry("tion"), // 132
-    entry(" a "), // 133
-    entry(" in "), // 134
-    entry(" is "), // 135
-    entry("the "), // 136
-    entry("ed "), // 137
-    entry("er "), // 138
-    entry("es "), // 139
-    entry(" that"), // 140
-    entry(" for "), // 141
-    entry("ent"), // 142
-    entry(" wh"), // 143
-    entry("e "), // 144
-    entry("s "), // 145
-    entry("d "), // 146
-    entry("t "), // 147
-    entry("y "), // 148
-    entry("n "), // 149
-    entry("r "), // 150
-    entry("o "), // 151
-    entry(", "), // 152
-    entry(". "), // 153
-    entry("th"), // 154
-    entry("he"), // 155
-    entry("in"), // 156
-    entry("er"), // 157
-    entry("an"), // 158
-    entry("re"), // 159
-    entry("on"), // 160
-    entry("at"), // 161
-    entry("en"), // 162
-    entry("nd"), // 163
-    entry("ti"), // 164
-    entry("es"), // 165
-    entry("or"), // 166
-    entry("te"), // 167
-    entry("of"), // 168
-    entry("ed"), // 169
-    entry("is"), // 170
-    entry("it"), // 171
-    entry("al"), // 172
-    entry("ar"), // 173
-    entry("st"), // 174
-    entry("to"), // 175
-    entry("nt"), // 176
-    entry("ng"), // 177
-    entry("se"), // 178
-    entry("ha"), // 179
-    entry("as"), // 180
-    entry("ou"), // 181
-    entry("io"), // 182
-    entry("le"), // 183
-    entry("ve"), // 184
-    entry("co"), // 185
-    entry("me"), // 186
-    entry("de"), // 187
-    entry("hi"), // 188
-    entry("ri"), // 189
-    entry("ro"), // 190
-    entry("ic"), // 191
-    entry("ne"), // 192
-    entry("ea"), // 193
-    entry("ra"), // 194
-    entry("ce"), // 195
-    entry("li"), // 196
-    entry("ch"), // 197
-    entry("ll"), // 198
-    entry("be"), // 199
-    entry("ma"), // 200
-    entry("si"), // 201
-    entry("om"), // 202
-    entry("ur"), // 203
-    entry("ca"), // 204
-    entry("el"), // 205
-    entry("ta"), // 206
-    entry("la"), // 207
-    entry("ns"), // 208
-    entry("ge"), // 209
-    entry("ly"), // 210
-    entry("ei"), // 211
-    entry("us"), // 212
-    entry("ac"), // 213
-    entry("ad"), // 214
-    entry("ct"), // 215
-    entry("di"), // 216
-    entry("ec"), // 217
-    entry("ho"), // 218
-    entry("il"), // 219
-    entry("lo"), // 220
-    entry("no"), // 221
-    entry("pe"), // 222
-    entry("pr"), // 223
-    entry("rt"), // 224
-    entry("so"), // 225
-    entry("tr"), // 226
-    entry("ut"), // 227
-    entry("wa"), // 228
-    entry("wi"), // 229
-    entry("ion"), // 230
-    entry("ter"), // 231
-    entry("her"), // 232
-    entry("ere"), // 233
-    entry("ate"), // 234
-    entry("ver"), // 235
-    entry("all"), // 236
-    entry("ith"), // 237
-    entry("ess"), // 238
-    entry("ons"), // 239
-    entry("ave"), // 240
-    entry("our"), // 241
-    entry("not"), // 242
-    entry("ome"), // 243
-    entry("ight"), // 244
-    entry("ould"), // 245
-    entry("ment"), // 246
-    entry("were"), // 247
-    entry("have"), // 248
-    entry("with"), // 249
-    entry("this"), // 250
-    entry(" be "), // 251
-    entry(" on "), // 252
-    entry(" it "), // 253
-    entry(" was"), // 254
+    entry("e "),    // 128
+    entry("s "),    // 129
+    entry("t "),    // 130
+    entry(", "),    // 131
+    entry("in"),    // 132
+    entry("y "),    // 133
+    entry(". "),    // 134
+    entry("er"),    // 135
+    entry("ar"),    // 136
+    entry("on"),    // 137
+    entry("re"),    // 138
+    entry("th"),    // 139
+    entry("an"),    // 140
+    entry("or"),    // 141
+    entry("ed "),   // 142
+    entry("en"),    // 143
+    entry("at"),    // 144
+    entry("is "),   // 145
+    entry("st"),    // 146
+    entry(" a "),   // 147
+    entry("es"),    // 148
+    entry("to "),   // 149
+    entry("tion"),  // 150
+    entry("ic"),    // 151
+    entry("er "),   // 152
+    entry("ing "),  // 153
+    entry("that "), // 154
+    entry("the"),   // 155
+    entry("pro"),   // 156
+    entry("it"),    // 157
+    entry("of "),   // 158
+    entry("and "),  // 159
+    entry("ec"),    // 160
+    entry("ou"),    // 161
+    entry("es "),   // 162
+    entry("d "),    // 163
+    entry("is"),    // 164
+    entry("with"),  // 165
+    entry("ac"),    // 166
+    entry("us"),    // 167
+    entry("you "),  // 168
+    entry("un"),    // 169
+    entry("ur"),    // 170
+    entry("as"),    // 171
+    entry("o "),    // 172
+    entry("am"),    // 173
+    entry("of"),    // 174
+    entry("al"),    // 175
+    entry("il"),    // 176
+    entry("el"),    // 177
+    entry("ch"),    // 178
+    entry("an "),   // 179
+    entry("le"),    // 180
+    entry("ed"),    // 181
+    entry("ri"),    // 182
+    entry("ow"),    // 183
+    entry("om"),    // 184
+    entry(": "),    // 185
+    entry("se"),    // 186
+    entry("ha"),    // 187
+    entry("et"),    // 188
+    entry("ing"),   // 189
+    entry("in "),   // 190
+    entry("de"),    // 191
+    entry("or "),   // 192
+    entry("ig"),    // 193
+    entry("wh"),    // 194
+    entry("em"),    // 195
+    entry(" a"),    // 196
+    entry("im"),    // 197
+    entry("tr"),    // 198
+    entry("ex"),    // 199
+    entry("if"),    // 200
+    entry("ma"),    // 201
+    entry("li"),    // 202
+    entry("no"),    // 203
+    entry("ent"),   // 204
+    entry("en "),   // 205
+    entry("ter"),   // 206
+    entry("ta"),    // 207
+    entry("comp"),  // 208
+    entry("op"),    // 209
+    entry("si"),    // 210
+    entry("to"),    // 211
+    entry("ag"),    // 212
+    entry("ir"),    // 213
+    entry("bl"),    // 214
+    entry("tion "), // 215
+    entry("ol"),    // 216
+    entry("for"),   // 217
+    entry("ver"),   // 218
+    entry("on "),   // 219
+    entry("con"),   // 220
+    entry("pl"),    // 221
+    entry("al "),   // 222
+    entry("all"),   // 223
+    entry("The "),  // 224
+    entry("bu"),    // 225
+    entry("it "),   // 226
+    entry("your "), // 227
+    entry("ve "),   // 228
+    entry("ad"),    // 229
+    entry("from"),  // 230
+    entry("are "),  // 231
+    entry("and"),   // 232
+    entry("ul"),    // 233
+    entry("os"),    // 234
+    entry("ll "),   // 235
+    entry("be"),    // 236
+    entry("res"),   // 237
+    entry("k "),    // 238
+    entry("for "),  // 239
+    entry("ll"),    // 240
+    entry("ch "),   // 241
+    entry("od"),    // 242
+    entry("be "),   // 243
+    entry("wa"),    // 244
+    entry("um"),    // 245
+    entry("-- "),   // 246
+    entry("Th"),    // 247
+    entry("su"),    // 248
+    entry("gr"),    // 249
+    entry("comm"),  // 250
+    entry("ent "),  // 251
+    entry("ould "), // 252
+    entry("will "), // 253
+    entry(". -- "), // 254
 };
