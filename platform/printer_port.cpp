@@ -3,6 +3,7 @@
 #include "platform/printer_port.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <signal.h>
@@ -114,6 +115,71 @@ bool pathWrite(const std::uint8_t* bytes, std::size_t count) {
 
 // --- the print spooler ---
 
+// The spooler's library is loaded at the first use of a "cups:" printer, not at the
+// start: it brings some thirty libraries of its own that a book's start would
+// otherwise pay for. Only the declarations of its headers are used here.
+constexpr const char* SpoolerLibraryName = "libcups.so.2";
+
+// The library's functions this port calls, under their own names.
+struct SpoolerCalls {
+  decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
+  decltype(&::cupsGetOption) cupsGetOption = nullptr;
+  decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
+  decltype(&::cupsServer) cupsServer = nullptr;
+  decltype(&::cupsEncryption) cupsEncryption = nullptr;
+  decltype(&::ippPort) ippPort = nullptr;
+  decltype(&::httpConnect2) httpConnect2 = nullptr;
+  decltype(&::httpFlushWrite) httpFlushWrite = nullptr;
+  decltype(&::httpClose) httpClose = nullptr;
+  decltype(&::cupsCreateJob) cupsCreateJob = nullptr;
+  decltype(&::cupsStartDocument) cupsStartDocument = nullptr;
+  decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
+  decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
+  decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
+};
+
+struct SpoolerLibrary {
+  std::string name = SpoolerLibraryName;
+  bool tried = false; // loading is tried once; a library that is missing stays missing
+  bool loaded = false;
+  SpoolerCalls calls;
+};
+
+SpoolerLibrary spoolerLibrary;
+
+template <typename F> bool bindCall(void* library, const char* symbol, F& call) {
+  call = reinterpret_cast<F>(::dlsym(library, symbol));
+  return call != nullptr;
+}
+
+// The spooler's functions, or nullptr when its library is not installed (or lacks one
+// of them): then no spooler printer is ready.
+const SpoolerCalls* cups() {
+  SpoolerLibrary& lib = spoolerLibrary;
+  if (!lib.tried) {
+    lib.tried = true;
+    void* handle = ::dlopen(lib.name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    SpoolerCalls& c = lib.calls;
+    lib.loaded = handle && bindCall(handle, "cupsGetNamedDest", c.cupsGetNamedDest) &&
+                 bindCall(handle, "cupsGetOption", c.cupsGetOption) &&
+                 bindCall(handle, "cupsFreeDests", c.cupsFreeDests) &&
+                 bindCall(handle, "cupsServer", c.cupsServer) &&
+                 bindCall(handle, "cupsEncryption", c.cupsEncryption) &&
+                 bindCall(handle, "ippPort", c.ippPort) &&
+                 bindCall(handle, "httpConnect2", c.httpConnect2) &&
+                 bindCall(handle, "httpFlushWrite", c.httpFlushWrite) &&
+                 bindCall(handle, "httpClose", c.httpClose) &&
+                 bindCall(handle, "cupsCreateJob", c.cupsCreateJob) &&
+                 bindCall(handle, "cupsStartDocument", c.cupsStartDocument) &&
+                 bindCall(handle, "cupsWriteRequestData", c.cupsWriteRequestData) &&
+                 bindCall(handle, "cupsFinishDocument", c.cupsFinishDocument) &&
+                 bindCall(handle, "cupsCancelJob2", c.cupsCancelJob2);
+    // Once loaded, the library stays for the rest of the program.
+    if (handle && !lib.loaded) ::dlclose(handle);
+  }
+  return lib.loaded ? &lib.calls : nullptr;
+}
+
 // A write to the spooler's connection must not end the program when cupsd has
 // closed it: SIGPIPE is held back while it runs and one it raised is dropped.
 struct BrokenPipeHeld {
@@ -146,20 +212,23 @@ const char* queueArgument() {
 }
 
 std::uint8_t spoolerStatus() {
+  const SpoolerCalls* c = cups();
+  if (!c) return PrinterIoError;
   BrokenPipeHeld held;
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueArgument(), nullptr);
+  cups_dest_t* dest = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueArgument(), nullptr);
   if (!dest) return PrinterIoError;
-  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+  const char* state = c->cupsGetOption("printer-state", dest->num_options, dest->options);
   const char* accepting =
-      cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+      c->cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
   const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
   const bool accepts = !accepting || std::strcmp(accepting, "true") == 0;
-  cupsFreeDests(1, dest);
+  c->cupsFreeDests(1, dest);
   return !stopped && accepts ? PrinterReady : PrinterOffLine;
 }
 
+// A job exists only once the library is loaded, so the calls on it find their functions.
 void dropJob() {
-  if (port.job) httpClose(port.job);
+  if (port.job) spoolerLibrary.calls.httpClose(port.job);
   port.job = nullptr;
   port.jobQueue.clear();
 }
@@ -167,28 +236,31 @@ void dropJob() {
 void endJob() {
   if (!port.job) return;
   BrokenPipeHeld held;
-  cupsFinishDocument(port.job, port.jobQueue.c_str()); // a failure is not reported
+  // a failure is not reported
+  spoolerLibrary.calls.cupsFinishDocument(port.job, port.jobQueue.c_str());
   dropJob();
 }
 
 // A raw job on its own connection, so that status questions can go on meanwhile.
 bool startJob() {
+  const SpoolerCalls* c = cups();
+  if (!c) return false;
   BrokenPipeHeld held;
   std::string queue = port.name;
   if (queue.empty()) {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    cups_dest_t* dest = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (!dest) return false;
     queue = dest->name;
-    cupsFreeDests(1, dest);
+    c->cupsFreeDests(1, dest);
   }
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                              30000, nullptr);
+  http_t* http = c->httpConnect2(c->cupsServer(), c->ippPort(), nullptr, AF_UNSPEC,
+                                 c->cupsEncryption(), 1, 30000, nullptr);
   if (!http) return false;
-  const int id = cupsCreateJob(http, queue.c_str(), JobTitle, 0, nullptr);
-  if (id <= 0 || cupsStartDocument(http, queue.c_str(), id, JobTitle, CUPS_FORMAT_RAW, 1) !=
+  const int id = c->cupsCreateJob(http, queue.c_str(), JobTitle, 0, nullptr);
+  if (id <= 0 || c->cupsStartDocument(http, queue.c_str(), id, JobTitle, CUPS_FORMAT_RAW, 1) !=
                      HTTP_STATUS_CONTINUE) {
-    if (id > 0) cupsCancelJob2(http, queue.c_str(), id, 0);
-    httpClose(http);
+    if (id > 0) c->cupsCancelJob2(http, queue.c_str(), id, 0);
+    c->httpClose(http);
     return false;
   }
   port.job = http;
@@ -199,9 +271,10 @@ bool startJob() {
 bool spoolerWrite(const std::uint8_t* bytes, std::size_t count) {
   if (!port.job && !startJob()) return false;
   BrokenPipeHeld held;
-  const bool written = cupsWriteRequestData(port.job, reinterpret_cast<const char*>(bytes),
-                                            count) == HTTP_STATUS_CONTINUE &&
-                       httpFlushWrite(port.job) >= 0;
+  const SpoolerCalls& c = spoolerLibrary.calls;
+  const bool written = c.cupsWriteRequestData(port.job, reinterpret_cast<const char*>(bytes),
+                                              count) == HTTP_STATUS_CONTINUE &&
+                       c.httpFlushWrite(port.job) >= 0;
   if (!written) {
     dropJob(); // the spooler drops what it had; the next write starts a new job
     return false;
@@ -282,6 +355,12 @@ void printerIdleCheck(std::chrono::steady_clock::time_point now) {
 
 bool printerJobOpen() {
   return port.job != nullptr;
+}
+
+void printerSpoolerLibrary(const char* soname) {
+  endJob(); // a job open on the library loaded so far ends on it
+  spoolerLibrary = SpoolerLibrary{};
+  spoolerLibrary.name = soname;
 }
 
 std::uint8_t pcStatusFromLinux(int status, bool usb) {

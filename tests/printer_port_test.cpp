@@ -109,6 +109,17 @@ TEST_F(PrinterPort, DeviceWithoutStatusQueryIsReady) {
   EXPECT_TRUE(write("text"));
 }
 
+TEST_F(PrinterPort, SpoolerWithoutItsLibraryIsNotReadyAndTakesNoWrite) {
+  printerSpoolerLibrary("liboctavo-no-such-library.so.2");
+  for (const char* target : {"cups:", "cups:octavo-test"}) {
+    open(target);
+    EXPECT_EQ(biosStatus() & 0xB8, PrinterIoError) << target;
+    EXPECT_FALSE(write("x")) << target;
+    EXPECT_FALSE(printerJobOpen()) << target;
+  }
+  printerSpoolerLibrary("libcups.so.2");
+}
+
 TEST(PrinterStatusBits, LinuxStatusMapsToThePcBits) {
   const struct {
     int status;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/printer_port.h"
 #include "reader/command_loop.h"
 #include "reader/printing.h"
 #include "reader/reader_state.h"
@@ -278,7 +279,9 @@ TEST_F(Printing, RefusedPageLengthAsksRangeAndLengthAgain) {
 
 TEST_F(Printing, PrinterNotReadyBeepsAndSendsNothing) {
   const fs::path missing = dir / "no-such-dir" / "lpt1.prn";
-  for (const char* target : {"", missing.c_str()}) {
+  // The spooler printer on a machine where the spooler's library is not installed.
+  printerSpoolerLibrary("liboctavo-no-such-library.so.2");
+  for (const char* target : {"", missing.c_str(), "cups:"}) {
     setenv("OCTAVO_PRINTER", target, 1);
     run(numberedBook(3), "p Esc");
     EXPECT_EQ(bells, 1) << target;
@@ -286,6 +289,7 @@ TEST_F(Printing, PrinterNotReadyBeepsAndSendsNothing) {
     EXPECT_FALSE(bottomShowed(" <H>ewlett")) << target;
     EXPECT_FALSE(fs::exists(missing));
   }
+  printerSpoolerLibrary("libcups.so.2");
 }
 
 TEST(PrintingBanner, YellowOnBlueAtTheLeftOfTheBottomRow) {
