@@ -11,8 +11,13 @@ target=${1:?target name (reader_keys, key_decoder, book_source, ...)}
 seconds=${2:?seconds to run}
 max_len=${3:-4096}
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz --target "${target}_fuzz" >/dev/null
+# One configure and build at a time, when several targets are started together.
+mkdir -p "$root/build-fuzz"
+(
+  flock 9
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz --target "${target}_fuzz" >/dev/null
+) 9>"$root/build-fuzz/.run.lock"
 
 corpus="$root/build-fuzz/corpus/$target"
 artifacts="$root/build-fuzz/artifacts/$target"
