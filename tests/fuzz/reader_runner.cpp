@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "book/book_image.h"
+#include "platform/bios.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/pc_keys.h"
@@ -122,6 +123,9 @@ void checkAtKeyWait() {
   if (state.linesAbove != state.topLine - 1)
     fuzzBroken("linesAbove " + std::to_string(state.linesAbove) + " with topLine " +
                std::to_string(state.topLine));
+  const VideoState& v = videoState();
+  if ((v.cursorStart & 0x1F) <= (v.cursorEnd & 0x1F) && !(v.cursorStart & 0x20))
+    fuzzBroken("the command loop waits with the cursor showing");
   checkStatusLines();
 }
 

@@ -4,8 +4,9 @@
 // whenever no pop-up is open; nothing written to video memory below the last row of
 // the screen; and when the wait is the command loop's own (told from the call stack,
 // so the reader carries nothing for the check): no pop-up open, linesAbove =
-// topLine - 1, and rows 1 and screenRows holding exactly what drawing the status
-// lines puts there. A run must end with exit code 0 or 255.
+// topLine - 1, the cursor hidden (every prompt hides it again), and rows 1 and
+// screenRows holding exactly what drawing the status lines puts there. A run must end with exit
+// code 0 or 255.
 //
 // The target works in a temporary directory of its own, where exported files and
 // the printer stream (OCTAVO_PRINTER) go.
