@@ -268,6 +268,24 @@ INSTANTIATE_TEST_SUITE_P(
                    r.t.keys("q");
                  },
                  0},
+        ExitCase{"ResizeDuringATextEntry", "",
+                 [](ExitRun& r) {
+                   r.t.keys("f");
+                   ASSERT_TRUE(waitUntil([&] { return r.t.screenHolds("Text to find:"); }));
+                   r.t.keys("-l abc");
+                   ASSERT_TRUE(waitUntil([&] { return r.t.screenHolds("abc"); }));
+                   r.t.resize(120, 40);
+                   pause();
+                   r.t.resize(80, 25);
+                   // The entry is still there, with what was typed.
+                   ASSERT_TRUE(waitUntil([&] {
+                     return r.t.screenHolds("Text to find:") && r.t.screenHolds("abc");
+                   })) << r.t.screen();
+                   r.t.keys("Escape");
+                   pause();
+                   r.t.keys("q");
+                 },
+                 0},
         ExitCase{"SigQuit", "", [](ExitRun& r) { sendSignal(r, SIGQUIT); }, 128 + SIGQUIT},
         ExitCase{"CrashSignal", "", [](ExitRun& r) { sendSignal(r, SIGSEGV); }, 128 + SIGSEGV}),
     [](const ::testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.name); });
