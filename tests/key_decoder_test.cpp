@@ -106,6 +106,40 @@ TEST(KeyDecoder, EachTerminalsSequencesGiveThePcKey) {
   }
 }
 
+TEST(KeyDecoder, KeysRunTogetherAndCutAnywhereStillDecodeInOrder) {
+  // Many keys of the table in one stream, cut into reads at arbitrary places: the same
+  // keys in the same order. (A lone Esc is left out: only its time-out tells it apart.)
+  std::vector<const Case*> usable;
+  for (const Case& c : Cases)
+    if (std::string(c.bytes) != "\x1b") usable.push_back(&c);
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 50; ++round) {
+    std::string stream;
+    std::vector<const Case*> sent;
+    for (int k = 0; k < 20; ++k) {
+      sent.push_back(usable[next(static_cast<unsigned>(usable.size()))]);
+      stream += sent.back()->bytes;
+    }
+    std::vector<std::string> reads;
+    for (std::size_t at = 0; at < stream.size();) {
+      const std::size_t n = 1 + next(7);
+      reads.push_back(stream.substr(at, n));
+      at += n;
+    }
+    const std::vector<DecodedKey> keys = decodeAll(reads, false);
+    ASSERT_EQ(keys.size(), sent.size()) << testing::PrintToString(stream);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      EXPECT_EQ(keys[i].key.character, sent[i]->character)
+          << testing::PrintToString(sent[i]->bytes);
+      EXPECT_EQ(keys[i].key.scan, sent[i]->scan) << testing::PrintToString(sent[i]->bytes);
+    }
+  }
+}
+
 TEST(KeyDecoder, LoneEscIsTheEscKeyOnlyAfterTheTimeOut) {
   KeyDecoder d;
   std::vector<DecodedKey> keys;
