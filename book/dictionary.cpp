@@ -16,130 +16,130 @@ template <std::size_t N> constexpr DictionaryEntry entry(const char (&s)[N]) {
 const DictionaryEntry Dictionary[DictionaryEntries] = {
     entry(" the "), // 127
     entry("e "),    // 128
-    entry("s "),    // 129
-    entry("t "),    // 130
-    entry(", "),    // 131
+    entry("t "),    // 129
+    entry(", "),    // 130
+    entry("s "),    // 131
     entry("in"),    // 132
-    entry("y "),    // 133
-    entry(". "),    // 134
-    entry("er"),    // 135
+    entry(". "),    // 133
+    entry("er"),    // 134
+    entry("y "),    // 135
     entry("ar"),    // 136
-    entry("on"),    // 137
-    entry("re"),    // 138
+    entry("re"),    // 137
+    entry("on"),    // 138
     entry("th"),    // 139
-    entry("an"),    // 140
-    entry("or"),    // 141
-    entry("ed "),   // 142
-    entry("en"),    // 143
-    entry("at"),    // 144
-    entry("is "),   // 145
-    entry("st"),    // 146
-    entry(" a "),   // 147
-    entry("es"),    // 148
-    entry("to "),   // 149
-    entry("tion"),  // 150
-    entry("ic"),    // 151
-    entry("er "),   // 152
-    entry("ing "),  // 153
+    entry("es"),    // 140
+    entry("an"),    // 141
+    entry("al"),    // 142
+    entry("ed "),   // 143
+    entry("or"),    // 144
+    entry(" a "),   // 145
+    entry("en"),    // 146
+    entry("to "),   // 147
+    entry("is "),   // 148
+    entry("st"),    // 149
+    entry("at"),    // 150
+    entry("er "),   // 151
+    entry("ing "),  // 152
+    entry("ic"),    // 153
     entry("that "), // 154
     entry("the"),   // 155
-    entry("pro"),   // 156
-    entry("it"),    // 157
+    entry("it"),    // 156
+    entry("pro"),   // 157
     entry("of "),   // 158
     entry("and "),  // 159
-    entry("ec"),    // 160
-    entry("ou"),    // 161
-    entry("es "),   // 162
-    entry("d "),    // 163
-    entry("is"),    // 164
-    entry("with"),  // 165
-    entry("ac"),    // 166
-    entry("us"),    // 167
-    entry("you "),  // 168
-    entry("un"),    // 169
-    entry("ur"),    // 170
-    entry("as"),    // 171
-    entry("o "),    // 172
-    entry("am"),    // 173
-    entry("of"),    // 174
-    entry("al"),    // 175
-    entry("il"),    // 176
+    entry("ou"),    // 160
+    entry("d "),    // 161
+    entry("is"),    // 162
+    entry("with"),  // 163
+    entry("o "),    // 164
+    entry("ec"),    // 165
+    entry("es "),   // 166
+    entry("you "),  // 167
+    entry("ac"),    // 168
+    entry("us"),    // 169
+    entry("ent"),   // 170
+    entry("ri"),    // 171
+    entry("ur"),    // 172
+    entry("as"),    // 173
+    entry("un"),    // 174
+    entry("am"),    // 175
+    entry("of"),    // 176
     entry("el"),    // 177
-    entry("ch"),    // 178
+    entry("ow"),    // 178
     entry("an "),   // 179
-    entry("le"),    // 180
-    entry("ed"),    // 181
-    entry("ri"),    // 182
-    entry("ow"),    // 183
-    entry("om"),    // 184
-    entry(": "),    // 185
-    entry("se"),    // 186
-    entry("ha"),    // 187
-    entry("et"),    // 188
+    entry("li"),    // 180
+    entry("le"),    // 181
+    entry("ch"),    // 182
+    entry("ly "),   // 183
+    entry("ha"),    // 184
+    entry("se"),    // 185
+    entry("l "),    // 186
+    entry("in "),   // 187
+    entry("wh"),    // 188
     entry("ing"),   // 189
-    entry("in "),   // 190
-    entry("de"),    // 191
-    entry("or "),   // 192
-    entry("ig"),    // 193
-    entry("wh"),    // 194
+    entry("ed"),    // 190
+    entry("ne"),    // 191
+    entry("im"),    // 192
+    entry("il"),    // 193
+    entry("en "),   // 194
     entry("em"),    // 195
-    entry(" a"),    // 196
-    entry("im"),    // 197
-    entry("tr"),    // 198
-    entry("ex"),    // 199
-    entry("if"),    // 200
-    entry("ma"),    // 201
-    entry("li"),    // 202
-    entry("no"),    // 203
-    entry("ent"),   // 204
-    entry("en "),   // 205
-    entry("ter"),   // 206
-    entry("ta"),    // 207
-    entry("comp"),  // 208
-    entry("op"),    // 209
-    entry("si"),    // 210
-    entry("to"),    // 211
-    entry("ag"),    // 212
-    entry("ir"),    // 213
-    entry("bl"),    // 214
-    entry("tion "), // 215
-    entry("ol"),    // 216
-    entry("for"),   // 217
+    entry("om"),    // 196
+    entry("si"),    // 197
+    entry("no"),    // 198
+    entry("de"),    // 199
+    entry("or "),   // 200
+    entry("le "),   // 201
+    entry("ter"),   // 202
+    entry("op"),    // 203
+    entry("tr"),    // 204
+    entry("ma"),    // 205
+    entry("to"),    // 206
+    entry("be"),    // 207
+    entry("com"),   // 208
+    entry("ol"),    // 209
+    entry("ir"),    // 210
+    entry("tion"),  // 211
+    entry("your "), // 212
+    entry(": "),    // 213
+    entry("ve "),   // 214
+    entry("ab"),    // 215
+    entry("gh"),    // 216
+    entry("ag"),    // 217
     entry("ver"),   // 218
-    entry("on "),   // 219
-    entry("con"),   // 220
-    entry("pl"),    // 221
-    entry("al "),   // 222
-    entry("all"),   // 223
-    entry("The "),  // 224
-    entry("bu"),    // 225
-    entry("it "),   // 226
-    entry("your "), // 227
-    entry("ve "),   // 228
+    entry("al "),   // 219
+    entry("on "),   // 220
+    entry("it "),   // 221
+    entry("The "),  // 222
+    entry("ex"),    // 223
+    entry(" a"),    // 224
+    entry("for"),   // 225
+    entry("-- "),   // 226
+    entry("bu"),    // 227
+    entry("from"),  // 228
     entry("ad"),    // 229
-    entry("from"),  // 230
-    entry("are "),  // 231
-    entry("and"),   // 232
-    entry("ul"),    // 233
-    entry("os"),    // 234
-    entry("ll "),   // 235
-    entry("be"),    // 236
-    entry("res"),   // 237
-    entry("k "),    // 238
-    entry("for "),  // 239
-    entry("ll"),    // 240
-    entry("ch "),   // 241
-    entry("od"),    // 242
-    entry("be "),   // 243
-    entry("wa"),    // 244
-    entry("um"),    // 245
-    entry("-- "),   // 246
-    entry("Th"),    // 247
-    entry("su"),    // 248
-    entry("gr"),    // 249
-    entry("comm"),  // 250
-    entry("ent "),  // 251
-    entry("ould "), // 252
+    entry("are "),  // 230
+    entry("lo"),    // 231
+    entry("os"),    // 232
+    entry("and"),   // 233
+    entry("di"),    // 234
+    entry("tion "), // 235
+    entry("ta"),    // 236
+    entry("con"),   // 237
+    entry("wa"),    // 238
+    entry("k "),    // 239
+    entry("ul"),    // 240
+    entry(". -- "), // 241
+    entry("I "),    // 242
+    entry("ch "),   // 243
+    entry("for "),  // 244
+    entry("gr"),    // 245
+    entry("ti"),    // 246
+    entry("be "),   // 247
+    entry("Th"),    // 248
+    entry("um"),    // 249
+    entry("ould "), // 250
+    entry("'s "),   // 251
+    entry("f "),    // 252
     entry("will "), // 253
-    entry(". -- "), // 254
+    entry("pl"),    // 254
 };
