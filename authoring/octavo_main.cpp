@@ -197,7 +197,9 @@ int main(int argc, char** argv) {
   chText->needs(chHeader);
   chFile->excludes(chHeader);
   check->footer("Each fault is named with its place (header or text byte and field). Exit code 1\n"
-                "when any fault is found; notes (not how books are made, but safe) do not count.");
+                "when any fault is found; notes (not how books are made, but safe) do not count.\n"
+                "A text block file shorter than 64,512 bytes is taken as padded with blanks, as\n"
+                "link pads it. A file that carries no book image is bad usage (exit code 2).");
 
   CLI::App* dict =
       app.add_subcommand("dict", "Show the compression table: each dictionary code and its text");
@@ -258,7 +260,7 @@ int main(int argc, char** argv) {
       std::vector<std::uint8_t> program;
       std::string error;
       if (!readFile(file, program)) return fail(ExitUsage, "cannot read " + file);
-      if (!readBlocksFromProgram(program, bb, error)) return fail(ExitLimit, file + ": " + error);
+      if (!readBlocksFromProgram(program, bb, error)) return fail(ExitUsage, file + ": " + error);
     } else if (!header.empty()) {
       name = header;
       if (const int rc = readBlockFiles(header, text, bb)) return rc;

@@ -250,6 +250,7 @@ TEST_F(OctavoTool, FaultsOfTheSourceAreNamedAndNothingIsWritten) {
 }
 
 TEST_F(OctavoTool, ExitCodes) {
+  writeBytes(dir / "plain", "not a book");
   struct Case {
     std::string args;
     int exitCode;
@@ -261,6 +262,8 @@ TEST_F(OctavoTool, ExitCodes) {
       {"build " + at("missing.md") + " -o " + at("x"), 2},
       {"link --header " + at("missing") + " --text " + at("missing") + " -o " + at("x"), 2},
       {"check", 2},
+      {"check " + at("plain"), 2},
+      {"extract " + at("plain"), 2},
       {"--help", 0},
       {"build --help", 0},
       {"blocks --help", 0},
