@@ -2,7 +2,9 @@
 // started by a small shell script that records the terminal's modes (stty -g) before
 // and after and the exit status. Each way out must give the terminal back as it was:
 // the same modes, the alternate screen left, the cursor visible, keypad and mouse
-// modes off, no colour left in force, and the right exit status.
+// modes off, no colour left in force, and the right exit status. A terminal that is
+// closed under the book must end it. (Q, Ctrl-C, SIGINT, SIGTERM, SIGHUP and an
+// invalid colour argument are the terminal host's own end-to-end tests.)
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -117,6 +119,8 @@ public:
     return v;
   }
   std::string screen() { return capture(tmux_ + "capture-pane -p -t exits"); }
+  // Closes the terminal: the server ends and the pane's pseudo-terminal with it.
+  void close() { capture(tmux_ + "kill-server"); }
   std::string screenWithAttributes() { return capture(tmux_ + "capture-pane -p -e -t exits"); }
   int panePid() { return std::atoi(format("#{pane_pid}").c_str()); }
 
@@ -289,6 +293,27 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"SigQuit", "", [](ExitRun& r) { sendSignal(r, SIGQUIT); }, 128 + SIGQUIT},
         ExitCase{"CrashSignal", "", [](ExitRun& r) { sendSignal(r, SIGSEGV); }, 128 + SIGSEGV}),
     [](const ::testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.name); });
+
+// The terminal itself goes away (its window closed): the book must end, as after a
+// hang-up, and not go on running without a terminal.
+TEST(ExitPaths, ClosedTerminalEndsTheBook) {
+  Terminal t;
+  writeBook(t.path("book"));
+  // The shell outlives the hang-up to record how the book ended.
+  std::ofstream(t.path("run.sh")) << "trap : HUP\n"
+                                  << "cd " << shellQuoted(t.dir()) << "\n"
+                                  << "./book\n"
+                                  << "echo $? > status\n";
+  t.start("sh " + t.path("run.sh"));
+  ASSERT_TRUE(waitUntil([&] { return t.readerShows(); })) << t.screen();
+  const pid_t pid = childNamed(t.panePid(), "book");
+  ASSERT_GT(pid, 0);
+  t.close();
+  EXPECT_TRUE(waitUntil([&] { return fileExists(t.path("status")); }))
+      << "the book runs on without its terminal";
+  pause();
+  EXPECT_EQ(std::atoi(readFile(t.path("status")).c_str()), 128 + SIGHUP);
+}
 
 // Ctrl-Z in an interactive shell with job control, then fg: while the book is stopped
 // the shell has its terminal as it was; after fg the book is back on its page, and Q
