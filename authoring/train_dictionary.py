@@ -16,7 +16,7 @@ is encoded with it. The corpus is English prose that Debian packages ship:
     /usr/share/doc/developers-reference/    Debian developer's reference (package
                                             developers-reference)
 
-  held out for measuring (bench/compression_ratio.cpp), never trained on
+  held out for measuring (bench/compression_ratio_bench.cpp), never trained on
     fiction:   /usr/share/dictd/devil.dict.dz (package dict-devil, Bierce's
                "The Devil's Dictionary"), /usr/share/games/fortunes/literature and
                /usr/share/games/fortunes/humorists
@@ -26,6 +26,10 @@ is encoded with it. The corpus is English prose that Debian packages ship:
   the King James Bible, so that the table can be checked on them independently.
 
   apt-get install fortunes dict-devil dict-jargon debian-policy developers-reference
+
+  Documentation, manual and info pages are those of the packages installed, so a
+  run on another machine learns a slightly different table; the committed one was
+  trained on the development machine (command in authoring/README.md).
 
 Method. The text is cut into paragraphs, deduplicated and wrapped at 76 columns as
 `octavo build` wraps a book, so that the table learns the lines books really hold
