@@ -34,15 +34,28 @@ bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   return !in.bad();
 }
 
+// Writes the whole file beside its final name and then renames it into place, so a
+// failed write leaves any earlier file untouched and a book that is being read while
+// it is rebuilt is replaced rather than overwritten in use.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool executable) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return false;
+  std::string temporary = path + ".octavo-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else
+      ok = false;
   }
-  return !executable || chmod(path.c_str(), 0755) == 0;
+  const mode_t mask = umask(0);
+  umask(mask);
+  ok = ok && fchmod(fd, (executable ? 0777 : 0666) & ~mask) == 0;
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
 }
 
 int fail(int code, const std::string& message) {
