@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "authoring/book_blocks.h"
+#include "bench/bench_support.h"
 #include "book/book_image.h"
 #include "book/dictionary.h"
 #include "host/script_host.h"
@@ -19,59 +19,18 @@
 
 namespace {
 
-struct ProgramEnded {
-  int exitCode;
-};
-[[noreturn]] void throwOnHalt(int code) {
-  throw ProgramEnded{code};
-}
-
 // A book like a real one: a margin, emphasis, tabs and dictionary codes on most lines.
 BookSpec sampleBook(unsigned lines) {
   BookSpec b;
   b.title = "Bench";
   b.leftMargin = 4;
   b.dictionaryUsed = true;
-  // Two dictionary codes, whatever the table's entries for them are.
-  const std::string the(1, static_cast<char>(FirstDictionaryCode)),
-      ing(1, static_cast<char>(FirstDictionaryCode + 2));
   for (unsigned i = 1; i <= lines; ++i) {
-    std::string line = "Line " + std::to_string(i) + the +
-                       "quick\x06"
-                       "brown\x05"
-                       " fox jump" +
-                       ing + "over" + the + "lazy dog\t" + "and on" + the + "other side";
+    std::string line = benchLine(i);
     if (i % 7 == 0) line = "\tTabbed\tcolumns\there";
     b.lines.push_back(line);
   }
   return b;
-}
-
-BookBlocks blocksOf(const BookSpec& book) {
-  BookBlocks blocks;
-  std::string error;
-  if (!buildBlocks(book, blocks, error)) {
-    std::fprintf(stderr, "bench book does not fit: %s\n", error.c_str());
-    std::exit(1);
-  }
-  return blocks;
-}
-
-void loadAndReset(const BookBlocks& blocks, const std::string& keys) {
-  std::string error;
-  machineReset(MachineConfig{});
-  state = ReaderState{};
-  const char* argv[] = {"reader"};
-  runtimeSetArguments(1, argv);
-  runtimeSetHaltHook(throwOnHalt);
-  std::vector<ScriptStep> steps;
-  if (!parseKeyScript(keys, steps, error)) {
-    std::fprintf(stderr, "bad key script: %s\n", error.c_str());
-    std::exit(1);
-  }
-  scriptHostInstall(std::move(steps), "");
-  std::memcpy(&bookHeader(), blocks.header.data(), HeaderBlockSize);
-  std::memcpy(&bookText(), blocks.text.data(), TextBlockSize);
 }
 
 void BM_DrawLine(benchmark::State& s) {
@@ -104,11 +63,7 @@ void BM_PageDownWholeBook(benchmark::State& s) {
   keys += "q";
   for (auto _ : s) {
     loadAndReset(book, keys);
-    try {
-      runProgram();
-    } catch (const ProgramEnded& e) {
-      if (e.exitCode != 0) s.SkipWithError("the program did not end with q");
-    }
+    if (!runToEnd()) s.SkipWithError("the program did not end with q");
   }
   s.counters["pages"] = static_cast<double>(lines / 22);
 }

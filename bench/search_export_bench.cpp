@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "authoring/book_blocks.h"
+#include "bench/bench_support.h"
 #include "book/book_image.h"
 #include "book/text_block.h"
 #include "host/script_host.h"
@@ -27,13 +28,6 @@
 
 namespace {
 
-struct ProgramEnded {
-  int exitCode;
-};
-[[noreturn]] void throwOnHalt(int code) {
-  throw ProgramEnded{code};
-}
-
 const char* const AbsentText = "zqxjv";
 
 // Lines like a real book's (a margin, emphasis, a tab, dictionary codes), added
@@ -43,15 +37,9 @@ BookSpec maximalBook() {
   b.title = "Bench";
   b.leftMargin = 4;
   b.dictionaryUsed = true;
-  const std::string the(1, static_cast<char>(FirstDictionaryCode)),
-      ing(1, static_cast<char>(FirstDictionaryCode + 2));
   std::size_t used = 0;
   for (unsigned i = 1;; ++i) {
-    std::string line = "Line " + std::to_string(i) + the +
-                       "quick\x06"
-                       "brown\x05"
-                       " fox jump" +
-                       ing + "over" + the + "lazy dog\t" + "and on" + the + "other side";
+    std::string line = benchLine(i);
     if (used + line.size() + 1 > TextBlockSize) {
       line.assign(TextBlockSize - used - 1, 'x');
       b.lines.push_back(line);
@@ -63,45 +51,13 @@ BookSpec maximalBook() {
   return b;
 }
 
-BookBlocks blocksOf(const BookSpec& book) {
-  BookBlocks blocks;
-  std::string error;
-  if (!buildBlocks(book, blocks, error)) {
-    std::fprintf(stderr, "bench book does not fit: %s\n", error.c_str());
-    std::exit(1);
-  }
-  return blocks;
-}
-
 const BookBlocks& book() {
   static const BookBlocks blocks = blocksOf(maximalBook());
   return blocks;
 }
 
 void loadAndReset(const std::string& keys) {
-  std::string error;
-  machineReset(MachineConfig{});
-  state = ReaderState{};
-  const char* argv[] = {"reader"};
-  runtimeSetArguments(1, argv);
-  runtimeSetHaltHook(throwOnHalt);
-  std::vector<ScriptStep> steps;
-  if (!parseKeyScript(keys, steps, error)) {
-    std::fprintf(stderr, "bad key script: %s\n", error.c_str());
-    std::exit(1);
-  }
-  scriptHostInstall(std::move(steps), "");
-  std::memcpy(&bookHeader(), book().header.data(), HeaderBlockSize);
-  std::memcpy(&bookText(), book().text.data(), TextBlockSize);
-}
-
-bool runToEnd() {
-  try {
-    runProgram();
-  } catch (const ProgramEnded& e) {
-    return e.exitCode == 0;
-  }
-  return false;
+  loadAndReset(book(), keys);
 }
 
 std::string exportPath() {
