@@ -286,7 +286,53 @@ void ScreenRenderer::detectScroll(const std::uint8_t* memory) {
   if (bestGain > 0) scrollRows(bestTop, bestBottom, bestCount, bestDown);
 }
 
+void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
+  if (!caps_.charInsertDelete || termColumns_ != ScreenColumns || clipped() || caps_.lastCellWraps)
+    return; // on a wider terminal the shift would move cells beyond column 80
+  constexpr int LongestShift = 8;
+  const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * 160;
+  std::uint32_t* shown = &shown_[static_cast<std::size_t>(row) * ScreenColumns];
+  auto cellAt = [mem](int c) -> std::uint32_t {
+    return static_cast<std::uint32_t>(mem[c * 2 + 1]) << 8 | mem[c * 2];
+  };
+  int differing = 0, unknown = 0;
+  for (int c = 0; c < ScreenColumns; ++c) {
+    differing += shown[c] != cellAt(c);
+    unknown += shown[c] == Unknown;
+  }
+  if (differing < 16 || unknown > ScreenColumns / 2) return;
+  int bestShift = 0, bestAfter = differing;
+  for (int d = -LongestShift; d <= LongestShift; ++d) {
+    if (d == 0) continue;
+    // d > 0: the cells moved left by d (cell c now shows what c + d showed).
+    int after = d > 0 ? d : -d; // the cells the shift opens are drawn
+    for (int c = 0; c < ScreenColumns && after < bestAfter; ++c) {
+      const int from = c + d;
+      if (from < 0 || from >= ScreenColumns) continue;
+      after += shown[from] != cellAt(c);
+    }
+    if (after < bestAfter) {
+      bestAfter = after;
+      bestShift = d;
+    }
+  }
+  if (bestShift == 0 || bestAfter + 8 >= differing) return;
+  const int n = bestShift > 0 ? bestShift : -bestShift;
+  moveTo(row, 0);
+  out_ += "\x1b[";
+  if (n > 1) appendNumber(out_, n);
+  out_ += bestShift > 0 ? 'P' : '@';
+  if (bestShift > 0) {
+    std::copy(shown + n, shown + ScreenColumns, shown);
+    std::fill(shown + ScreenColumns - n, shown + ScreenColumns, Unknown);
+  } else {
+    std::copy_backward(shown, shown + ScreenColumns - n, shown + ScreenColumns);
+    std::fill(shown, shown + n, Unknown);
+  }
+}
+
 void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnabled) {
+  shiftRow(row, memory);
   const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * 160;
   std::uint32_t* shown = &shown_[static_cast<std::size_t>(row) * ScreenColumns];
   auto cellAt = [mem](int c) -> std::uint32_t {

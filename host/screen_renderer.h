@@ -19,8 +19,9 @@ struct TerminalCaps {
   bool mono = false;      // the monochrome adapter: grey shades, underline, reverse
   bool eraseChars = true; // ECH erases characters
   bool backColourErase = true;
-  bool scrollRegion = true;   // DECSTBM and insert/delete line
-  bool lastCellWraps = false; // writing the bottom-right cell scrolls the terminal
+  bool scrollRegion = true;     // DECSTBM and insert/delete line
+  bool charInsertDelete = true; // ICH and DCH
+  bool lastCellWraps = false;   // writing the bottom-right cell scrolls the terminal
   std::string cursorShow = "\x1b[?25h";
   std::string cursorHide = "\x1b[?25l";
   std::string cursorUnderline; // empty: the terminal cannot shape its cursor
@@ -69,6 +70,9 @@ private:
   // costs fewer bytes than drawing them again.
   void detectScroll(const std::uint8_t* memory);
   void drawRow(int row, const std::uint8_t* memory, bool blinkEnabled);
+  // A row whose cells moved sideways (the page scrolled to the left or right) is
+  // shifted on the terminal with DCH or ICH when that costs fewer bytes.
+  void shiftRow(int row, const std::uint8_t* memory);
   void placeCursor(const VideoState& video);
 
   static constexpr std::uint32_t Unknown = 0x10000;

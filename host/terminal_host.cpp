@@ -125,6 +125,7 @@ bool readCapabilities(std::string& error) {
     caps.eraseChars = !terminfoString("ech").empty();
     caps.scrollRegion = !terminfoString("csr").empty() && !terminfoString("il1").empty() &&
                         !terminfoString("dl1").empty();
+    caps.charInsertDelete = !terminfoString("ich").empty() && !terminfoString("dch").empty();
     caps.lastCellWraps = rmam.empty() && terminfoFlag("am") && !terminfoFlag("xenl");
     if (std::string s = terminfoString("cnorm"); !s.empty()) caps.cursorShow = s;
     if (std::string s = terminfoString("civis"); !s.empty()) caps.cursorHide = s;
@@ -145,6 +146,7 @@ bool readCapabilities(std::string& error) {
     caps.colours = 8;
     caps.eraseChars = false;
     caps.backColourErase = false;
+    caps.charInsertDelete = false;
   }
   if (const char* ct = std::getenv("COLORTERM"); ct && *ct && caps.colours < 16) caps.colours = 16;
 

@@ -280,6 +280,43 @@ TEST(Renderer, RowsRedrawnOneRowFurtherOnAreScrolledWithoutAHint) {
   }
 }
 
+TEST(Renderer, RowsMovedSidewaysAreShiftedNotRedrawn) {
+  // The page scrolled one column to the right and back (the text moves left, then
+  // right): each row is shifted on the terminal and only the cells it opens are drawn.
+  const std::string text =
+      "The quick brown fox jumps over the lazy dog, and then it jumps back again, "
+      "over and over, until the page runs out of room for it.";
+  Screen s(25);
+  auto drawAt = [&](int scroll) {
+    for (int row = 1; row < 24; ++row)
+      s.text(row, 0, (text + std::to_string(row) + "    ").substr(scroll, 80), 0x1E);
+  };
+  drawAt(0);
+  ScreenRenderer r(xtermCaps(), 25);
+  Terminal t(25, 80);
+  t.feed(r.frame(s.memory.data(), s.video));
+  for (int scroll : {1, 0, 3}) {
+    drawAt(scroll);
+    const std::string bytes = r.frame(s.memory.data(), s.video);
+    t.feed(bytes);
+    expectShows(t, s);
+    EXPECT_LT(bytes.size(), 23u * 20)
+        << "to column " << scroll << ": " << testing::PrintToString(bytes);
+  }
+  // On a terminal wider than 80 columns a shift would move cells past column 80: the
+  // rows are drawn instead, and the screen is right all the same.
+  ScreenRenderer wide(xtermCaps(), 25);
+  wide.resize(25, 100);
+  Terminal tw(25, 100);
+  drawAt(0);
+  tw.feed(wide.frame(s.memory.data(), s.video));
+  drawAt(2);
+  tw.feed(wide.frame(s.memory.data(), s.video));
+  expectShows(tw, s);
+  for (int row = 1; row < 24; ++row)
+    EXPECT_EQ(glyphOf(tw.cell(row, 80)), U' ') << "nothing beyond column 80, row " << row;
+}
+
 TEST(Renderer, CursorShapeAndVisibilityFollowTheScanLines) {
   struct Case {
     std::uint8_t start, end;

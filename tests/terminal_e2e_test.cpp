@@ -268,6 +268,20 @@ TEST(TerminalEndToEnd, ModifiedAndFunctionKeysReachTheReader) {
     EXPECT_TRUE(run.waitForText(s.row, s.shows))
         << testing::PrintToString(s.bytes) << ": " << run.rowText(s.row);
   }
+  // Right and Left (normal and application mode) scroll the page sideways: the rows
+  // change, and as many Lefts bring them back.
+  auto rowStarts = [&run](const std::string& text, bool expected) {
+    for (int i = 0; i < 300; ++i) {
+      if ((run.rowText(1).rfind(text, 0) == 0) == expected) return true;
+      run.pump(10);
+    }
+    return false;
+  };
+  run.send("\x1b[C\x1bOC");
+  EXPECT_TRUE(rowStarts("Line 1 of the book", false)) << run.rowText(1);
+  EXPECT_NE(run.rowText(1).find("e 1 of the book"), std::string::npos) << run.rowText(1);
+  run.send("\x1b[D\x1bOD");
+  EXPECT_TRUE(rowStarts("Line 1 of the book", true)) << run.rowText(1);
   run.send("q");
   EXPECT_EQ(run.waitExit(), 0);
 }
