@@ -441,6 +441,15 @@ struct Reader {
   }
 
   void children(cmark_node* parent, std::string first, const std::string& rest, bool top) {
+    // Quotations and lists nested so deep that their indent alone is wider than a
+    // line can hold: nothing inside could be stored, and descending further would
+    // only use up the stack.
+    if (rest.size() > 255) {
+      error(fileLine(parent), 1,
+            "quotations or lists nested too deeply: their indent is wider than the 255 characters "
+            "of a line");
+      return;
+    }
     int prevEnd = 0;
     bool emitted = false;
     for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {

@@ -242,6 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Width", "---\ntitle: T\nwidth: wide\n---\n", 3, 8, "20 to 255"},
         ErrorCase{"Output", "---\ntitle: T\noutput: printer\n---\n", 3, 9,
                   "print, file, both or none"},
+        // 65 quotation levels indent by 260 blanks: refused at once, however deep.
+        ErrorCase{"QuotationsTooDeep", Front + std::string(65, '>') + " x\n", 5, 1,
+                  "nested too deeply"},
         ErrorCase{"UnknownKey", "---\ntitle: T\ncolor-scheme: 1\n---\n", 3, 1, "unknown key"},
         // Two lists of two title lines would otherwise make four, more than fit.
         ErrorCase{"KeyTwice", "---\ntitle: T\ntitle-lines: [a, b]\ntitle-lines: [c, d]\n---\n", 4,
