@@ -26,6 +26,7 @@
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 #include "platform/video_memory.h"
 
 int videoRows();
@@ -73,6 +74,7 @@ volatile std::sig_atomic_t interruptSignals = 0;
 volatile std::sig_atomic_t suspendRequested = 0;
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t terminateSignal = 0; // SIGTERM or SIGHUP taken at the next wait
 
 void writeAll(const char* data, std::size_t size) {
   while (size > 0 && !terminalGone) {
@@ -261,11 +263,23 @@ void onContinue(int) {
   errno = saved;
 }
 
-// Terminating and fatal signals: the terminal first, then the signal's own end.
+// Fatal signals: the terminal first, then the signal's own end.
 void onFatal(int sig) {
   leaveTerminal();
   std::signal(sig, SIG_DFL);
   raise(sig);
+}
+
+// SIGTERM and SIGHUP (a closed terminal window) end the program at its next wait,
+// where the exit handlers run first: a printout still waiting for its spooler's idle
+// time-out is sent, not lost. A second one, as from a program that no longer waits,
+// ends it here at once.
+void onTerminate(int sig) {
+  if (terminateSignal != 0) onFatal(sig);
+  const int saved = errno;
+  terminateSignal = sig;
+  wake();
+  errno = saved;
 }
 
 void installHandler(int sig, void (*handler)(int), int flags = 0) {
@@ -276,7 +290,8 @@ void installHandler(int sig, void (*handler)(int), int flags = 0) {
   sigaction(sig, &sa, nullptr);
 }
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int FatalSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP};
 
 void installSignals() {
   installHandler(SIGINT, onInterrupt, SA_RESTART);
@@ -284,6 +299,7 @@ void installSignals() {
   installHandler(SIGWINCH, onResize, SA_RESTART);
   installHandler(SIGCONT, onContinue, SA_RESTART);
   for (int sig : FatalSignals) installHandler(sig, onFatal, SA_RESETHAND | SA_NODEFER);
+  for (int sig : TerminatingSignals) installHandler(sig, onTerminate, SA_RESTART | SA_NODEFER);
 }
 
 // --- Drawing and reading ---------------------------------------------------------
@@ -326,6 +342,13 @@ void suspend() {
 
 // Signals that arrived, acted on outside the handlers.
 void takeSignals() {
+  if (terminateSignal != 0) {
+    const int sig = terminateSignal;
+    runExitHandlers();
+    leaveTerminal();
+    std::signal(sig, SIG_DFL);
+    raise(sig);
+  }
   if (interruptSignals > 0) {
     interruptSignals = 0;
     keyboardRequestBreak();

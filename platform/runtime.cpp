@@ -154,15 +154,18 @@ void runtimeSetHaltHook(void (*hook)(int)) {
   haltHook = hook;
 }
 
-void haltProgram(int exitCode) {
-  if (!halting) {
-    halting = true;
-    while (!exitHandlers.empty()) {
-      const ExitHandler h = exitHandlers.back();
-      exitHandlers.pop_back();
-      h();
-    }
+void runExitHandlers() {
+  if (halting) return;
+  halting = true;
+  while (!exitHandlers.empty()) {
+    const ExitHandler h = exitHandlers.back();
+    exitHandlers.pop_back();
+    h();
   }
+}
+
+void haltProgram(int exitCode) {
+  runExitHandlers();
   host().end(exitCode);
   if (!pendingMessage.empty()) {
     std::fputs(pendingMessage.c_str(), stderr);

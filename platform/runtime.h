@@ -36,6 +36,10 @@ std::size_t heapBytesInUse();
 using ExitHandler = void (*)();
 void addExitHandler(ExitHandler handler);
 
+// Runs the exit handlers now, the last registered first, once: haltProgram does not
+// run them again. For a host that must end the program by a signal of its own.
+void runExitHandlers();
+
 // Ends the program: runs the exit handlers, lets the host restore its side, exits.
 [[noreturn]] void haltProgram(int exitCode);
 // A run-time error: "Runtime error N" on standard error, then haltProgram(N).

@@ -2,6 +2,14 @@
 // status bits, the idle hook of the host's wait, and raw jobs on a real print spooler.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cups/cups.h>
 
 #include <chrono>
@@ -13,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "authoring/book_blocks.h"
 #include "platform/bios.h"
 #include "platform/host.h"
 #include "platform/machine.h"
@@ -240,6 +249,66 @@ bool queueRequest(ipp_op_t op) {
   return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
 }
 
+// Runs a two-line book program in a pseudo-terminal, prints it on the test queue
+// (Epson, page length 13, no pause) with a long idle time, sends the signal once the
+// printing is done, and returns the program's wait status.
+int printThenSignal(const TestQueueInfo&, int sig) {
+  BookSpec book = numberedBook(2);
+  BookBlocks blocks;
+  std::string error;
+  EXPECT_TRUE(buildBlocks(book, blocks, error)) << error;
+  std::vector<std::uint8_t> program;
+  {
+    std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
+    program.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_TRUE(writeBlocksIntoProgram(program, blocks, error)) << error;
+  const std::string path = ::testing::TempDir() + "octavo-print-signal-" + std::to_string(getpid());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(program.data()),
+              static_cast<std::streamsize>(program.size()));
+  }
+  chmod(path.c_str(), 0755);
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("OCTAVO_PRINTER", (std::string("cups:") + TestQueue).c_str(), 1);
+    setenv("OCTAVO_PRINTER_IDLE", "600", 1);
+    unsetenv("OCTAVO_SCRIPT");
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Reads what the program draws until it has been quiet for a while: the screen
+  // sends only changed cells, so a question's text need not arrive in one piece.
+  const auto settle = [&] {
+    for (int quiet = 0, i = 0; quiet < 30 && i < 500; ++i) {
+      pollfd p{master, POLLIN, 0};
+      char buf[4096];
+      if (poll(&p, 1, 10) > 0 && ::read(master, buf, sizeof buf) > 0)
+        quiet = 0;
+      else
+        ++quiet;
+    }
+  };
+  settle();
+  for (const char* keys : {"p", "e", "w", "13\r", "n"}) {
+    const std::size_t length = std::char_traits<char>::length(keys);
+    EXPECT_EQ(::write(master, keys, length), static_cast<ssize_t>(length));
+    settle();
+  }
+  kill(pid, sig);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  std::remove(path.c_str());
+  return status;
+}
+
 // All spooler cases in one test: they share the queue's one output file.
 TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
   const TestQueueInfo queue = findTestQueue();
@@ -329,6 +398,19 @@ TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
                                          "\x0D" +
                                              header1 + "Line 1\r\n\f" + header2 +
                                              "Line 2\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+
+  // A printout still waiting for the idle time-out when the book is told to end
+  // (SIGTERM, or SIGHUP from a closed terminal window) is sent before it ends.
+  for (int sig : {SIGTERM, SIGHUP}) {
+    forgetOutput(queue.output);
+    EXPECT_TRUE(WIFSIGNALED(printThenSignal(queue, sig))) << "signal " << sig;
+    EXPECT_EQ(spooledOutput(queue.output), "\x1B"
+                                           "C"
+                                           "\x0D" +
+                                               header1 + "Line 1\r\n\f" + header2 +
+                                               "Line 2\r\n\r\n\r\n\r\n\r\n\r\n\r\n")
+        << "signal " << sig;
+  }
 }
 
 } // namespace
