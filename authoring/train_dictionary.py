@@ -180,6 +180,25 @@ def corpus_lines(sample_bytes, weights=None, seed=8):
     return lines
 
 
+def parse_line(s, by_len, lens):
+    """Optimal parse of one line (shortest path over its positions): the bytes it is
+    stored in, its line end counted, and the length of the token chosen at each
+    position (1: a plain character)."""
+    n = len(s)
+    best = [0] * (n + 1)
+    choice = [1] * (n + 1)
+    for i in range(n - 1, -1, -1):
+        b = best[i + 1] + 1
+        c = 1
+        for L in lens:
+            if i + L <= n and best[i + L] + 1 < b and s[i:i + L] in by_len[L]:
+                b = best[i + L] + 1
+                c = L
+        best[i] = b
+        choice[i] = c
+    return best[0] + 1, choice
+
+
 def parse_cost(lines, table):
     """Optimal parse of every line with the table; returns (bytes, use count per entry)."""
     by_len = collections.defaultdict(set)
@@ -190,18 +209,8 @@ def parse_cost(lines, table):
     total = 0
     for s in lines:
         n = len(s)
-        best = [0] * (n + 1)
-        choice = [1] * (n + 1)
-        for i in range(n - 1, -1, -1):
-            b = best[i + 1] + 1
-            c = 1
-            for L in lens:
-                if i + L <= n and best[i + L] + 1 < b and s[i:i + L] in by_len[L]:
-                    b = best[i + L] + 1
-                    c = L
-            best[i] = b
-            choice[i] = c
-        total += best[0] + 1
+        stored, choice = parse_line(s, by_len, lens)
+        total += stored
         i = 0
         while i < n:
             c = choice[i]
@@ -259,18 +268,8 @@ def parse_with_boundaries(lines, table):
     total = 0
     for s in lines:
         n = len(s)
-        best = [0] * (n + 1)
-        choice = [1] * (n + 1)
-        for i in range(n - 1, -1, -1):
-            b = best[i + 1] + 1
-            c = 1
-            for L in lens:
-                if i + L <= n and best[i + L] + 1 < b and s[i:i + L] in by_len[L]:
-                    b = best[i + L] + 1
-                    c = L
-            best[i] = b
-            choice[i] = c
-        total += best[0] + 1
+        stored, choice = parse_line(s, by_len, lens)
+        total += stored
         starts = []
         i = 0
         while i < n:
