@@ -180,6 +180,14 @@ def corpus_lines(sample_bytes, weights=None, seed=8):
     return lines
 
 
+def entries_by_length(table):
+    """The table's entries grouped by their length, for the parses."""
+    by_len = collections.defaultdict(set)
+    for e in table:
+        by_len[len(e)].add(e)
+    return by_len
+
+
 def parse_line(s, by_len, lens):
     """Optimal parse of one line (shortest path over its positions): the bytes it is
     stored in, its line end counted, and the length of the token chosen at each
@@ -201,9 +209,7 @@ def parse_line(s, by_len, lens):
 
 def parse_cost(lines, table):
     """Optimal parse of every line with the table; returns (bytes, use count per entry)."""
-    by_len = collections.defaultdict(set)
-    for e in table:
-        by_len[len(e)].add(e)
+    by_len = entries_by_length(table)
     lens = sorted(by_len, reverse=True)
     uses = collections.Counter()
     total = 0
@@ -247,9 +253,7 @@ def alternative_cost(entry, table_by_len, lens):
 def losses(table, uses):
     """What dropping each entry would cost: each use is replaced by the cheapest parse
     of the entry's text by the other entries (the neighbours' parse left as it is)."""
-    by_len = collections.defaultdict(set)
-    for e in table:
-        by_len[len(e)].add(e)
+    by_len = entries_by_length(table)
     lens = sorted(by_len)
     return {e: uses[e] * (alternative_cost(e, by_len, lens) - 1) for e in table}
 
@@ -259,9 +263,7 @@ def parse_with_boundaries(lines, table):
 
     The gain of a string is estimated from the parse itself: wherever it spans two or
     more whole tokens of the parse, one code would do instead."""
-    by_len = collections.defaultdict(set)
-    for e in table:
-        by_len[len(e)].add(e)
+    by_len = entries_by_length(table)
     lens = sorted(by_len, reverse=True)
     uses = collections.Counter()
     gains = collections.Counter()
