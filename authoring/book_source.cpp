@@ -3,7 +3,8 @@
 // book format, each fault reported at its line and column.
 #include "authoring/book_source.h"
 
-#include <cmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
 #include <yaml-cpp/yaml.h>
 
 #include <cstdint>
