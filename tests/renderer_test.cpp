@@ -419,6 +419,27 @@ TEST(Renderer, WithoutUtf8EveryGlyphIsAnAsciiStandIn) {
   EXPECT_EQ(Cp437ToAscii[0xDA], '+');
 }
 
+// A stand-in that reads as another character changes what the text says ("5.00 + 0.02"
+// for "5.00 ± 0.02", "x2" for "x²"): such codes show as "?" instead.
+TEST(Renderer, AsciiStandInsNeverChangeTheMeaning) {
+  struct Case {
+    unsigned char code;
+    char shown;
+  };
+  const Case cases[] = {
+      {0xF1, '?'}, // ±
+      {0xF2, '?'}, // ≥
+      {0xF3, '?'}, // ≤
+      {0xFC, '?'}, // ⁿ
+      {0xFD, '?'}, // ²
+      {0xF6, '/'}, // ÷
+      {0xE6, 'u'}, // µ, as in "um" for micrometres
+      {0x82, 'e'}, // é
+      {0xF8, 'o'}, // °
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cp437ToAscii[c.code], c.shown) << "code " << int(c.code);
+}
+
 TEST(Renderer, SmallTerminalShowsWhatFitsAndANoticeThenAllOnceItFits) {
   Screen s(25);
   for (int row = 0; row < 25; ++row)
