@@ -52,7 +52,7 @@ void loadAndReset(const BookBlocks& blocks, const std::string& keys) {
     std::fprintf(stderr, "bad key script: %s\n", error.c_str());
     std::exit(1);
   }
-  scriptHostInstall(std::move(steps), "");
+  scriptHostInstall(std::move(steps));
   std::memcpy(&bookHeader(), blocks.header.data(), HeaderBlockSize);
   std::memcpy(&bookText(), blocks.text.data(), TextBlockSize);
 }

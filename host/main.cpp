@@ -2,8 +2,6 @@
 // OCTAVO_SCRIPT is set, else the terminal), sets up the machine and runs the reader.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/script_host.h"
@@ -29,17 +27,13 @@ int main(int argc, char** argv) {
   runtimeSetArguments(argc, argv);
   if (script) {
     std::string keys = script;
-    if (!keys.empty() && keys[0] == '@') {
-      std::ifstream in(keys.substr(1));
-      if (!in) return fail(argv[0], "cannot read the key script " + keys.substr(1));
-      std::stringstream all;
-      all << in.rdbuf();
-      keys = all.str();
-    }
+    if (!keys.empty() && keys[0] == '@' && !readKeyScript(keys.substr(1), keys, error))
+      return fail(argv[0], error);
     std::vector<ScriptStep> steps;
     if (!parseKeyScript(keys, steps, error)) return fail(argv[0], error);
     const char* screens = std::getenv("OCTAVO_SCREEN");
-    scriptHostInstall(std::move(steps), screens ? screens : "");
+    if (!scriptHostInstall(std::move(steps), screens ? screens : "", error))
+      return fail(argv[0], error);
   } else if (!terminalHostInstall(error)) {
     return fail(argv[0], error);
   }

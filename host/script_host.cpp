@@ -1,8 +1,12 @@
 // The script host.
 #include "host/script_host.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "host/cp437.h"
 #include "platform/bios.h"
@@ -19,17 +23,21 @@ std::size_t nextStep = 0;
 std::string screenFile;
 std::FILE* screens = nullptr;
 std::string lastDump;
+std::string screenError; // why a screen could not be written; the run then ends with 2
 unsigned long pausedMs = 0;
 
+// A test reads the screens afterwards: one that was not written is a failed run, not
+// a quiet one.
 void writeScreen() {
-  if (screenFile.empty()) return;
+  if (!screens) return;
   std::string dump = screenDump();
   if (dump == lastDump) return;
   lastDump = dump;
-  if (!screens) screens = std::fopen(screenFile.c_str(), "w");
-  if (!screens) return;
-  std::fputs(dump.c_str(), screens);
-  std::fflush(screens);
+  if (std::fputs(dump.c_str(), screens) < 0 || std::fflush(screens) != 0) {
+    screenError = "cannot write the screen file " + screenFile + ": " + std::strerror(errno);
+    std::fclose(screens);
+    screens = nullptr;
+  }
 }
 
 void feedKeys() {
@@ -65,8 +73,13 @@ void scriptText(std::string_view) {}
 
 void scriptEnd(int) {
   writeScreen();
-  if (screens) std::fclose(screens);
+  if (screens && std::fclose(screens) != 0 && screenError.empty())
+    screenError = "cannot write the screen file " + screenFile + ": " + std::strerror(errno);
   screens = nullptr;
+  if (!screenError.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_name, screenError.c_str());
+    std::exit(2);
+  }
 }
 
 } // namespace
@@ -121,15 +134,41 @@ bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& out, std::
   return true;
 }
 
-void scriptHostInstall(std::vector<ScriptStep> script, const std::string& screenPath) {
+bool readKeyScript(const std::string& path, std::string& keys, std::string& error) {
+  keys.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ssize_t n = fd < 0 ? -1 : 0;
+  char buf[4096];
+  while (fd >= 0 && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) keys.append(buf, static_cast<std::size_t>(n));
+  if (n < 0) error = "cannot read the key script " + path + ": " + std::strerror(errno);
+  if (fd >= 0) ::close(fd);
+  return n == 0;
+}
+
+void scriptHostInstall(std::vector<ScriptStep> script) {
   steps = std::move(script);
   nextStep = 0;
-  screenFile = screenPath;
+  screenFile.clear();
   if (screens) std::fclose(screens);
   screens = nullptr;
+  screenError.clear();
   lastDump.clear();
   pausedMs = 0;
   hostInstall({scriptWait, scriptScrolled, scriptDelay, scriptBell, scriptText, scriptEnd});
+}
+
+bool scriptHostInstall(std::vector<ScriptStep> script, const std::string& screenPath,
+                       std::string& error) {
+  scriptHostInstall(std::move(script));
+  if (screenPath.empty()) return true;
+  screens = std::fopen(screenPath.c_str(), "w");
+  if (!screens) {
+    error = "cannot write the screen file " + screenPath + ": " + std::strerror(errno);
+    return false;
+  }
+  screenFile = screenPath;
+  return true;
 }
 
 std::string screenDump() {

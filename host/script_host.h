@@ -23,8 +23,17 @@ struct ScriptStep {
 
 bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);
 
-// Installs the script host. screenPath: where screens are written (empty: nowhere).
-void scriptHostInstall(std::vector<ScriptStep> steps, const std::string& screenPath);
+// The key script of OCTAVO_SCRIPT=@FILE; false with a message when it cannot be read
+// (a folder, a file that is not there).
+bool readKeyScript(const std::string& path, std::string& keys, std::string& error);
+
+// Installs the script host; screens are written nowhere.
+void scriptHostInstall(std::vector<ScriptStep> steps);
+// Installs it with every screen written to screenPath (empty: nowhere); false with a
+// message when that file cannot be written. A screen that cannot be written later
+// ends the run with exit code 2 and a message.
+bool scriptHostInstall(std::vector<ScriptStep> steps, const std::string& screenPath,
+                       std::string& error);
 
 // The current screen: a header line, then every text row as UTF-8 glyphs, then every
 // attribute row as hexadecimal.

@@ -18,6 +18,14 @@ struct Outcome {
   std::string screens;
 };
 
+int exitCodeOf(const std::string& command, std::string& output) {
+  FILE* p = popen(command.c_str(), "r");
+  char buf[512];
+  while (p && fgets(buf, sizeof buf, p)) output += buf;
+  const int status = p ? pclose(p) : -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 Outcome run(const std::string& environment, const std::string& args = "") {
   // One file per test and process: tests run side by side, and so do builds.
   const std::string screens = ::testing::TempDir() + "octavo_screens_" +
@@ -27,11 +35,7 @@ Outcome run(const std::string& environment, const std::string& args = "") {
   const std::string command = "env " + environment + " OCTAVO_SCREEN=" + screens + " " +
                               OCTAVO_READER_PATH + " " + args + " 2>&1";
   Outcome o{};
-  FILE* p = popen(command.c_str(), "r");
-  char buf[512];
-  while (p && fgets(buf, sizeof buf, p)) o.output += buf;
-  const int status = p ? pclose(p) : -1;
-  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.exitCode = exitCodeOf(command, o.output);
   std::ifstream in(screens);
   std::stringstream all;
   all << in.rdbuf();
@@ -74,6 +78,43 @@ TEST(ProgramExit, BadKeyScriptIsRefused) {
   const Outcome o = run("OCTAVO_SCRIPT=NoSuchKey");
   EXPECT_EQ(o.exitCode, 2);
   EXPECT_NE(o.output.find("NoSuchKey"), std::string::npos);
+}
+
+// A script-host run whose keys or screens go nowhere would let a test pass without
+// checking anything: it must fail instead.
+TEST(ProgramExit, KeyScriptOrScreenFileThatCannotBeUsedIsRefused) {
+  const std::string folder = ::testing::TempDir();
+  const struct {
+    std::string environment;
+    std::string message;
+  } cases[] = {
+      {"OCTAVO_SCRIPT=@" + folder + " OCTAVO_SCREEN=/dev/null",
+       "cannot read the key script " + folder + ": Is a directory"},
+      {"OCTAVO_SCRIPT=@/nonexistent/keys OCTAVO_SCREEN=/dev/null",
+       "cannot read the key script /nonexistent/keys: No such file or directory"},
+      {"OCTAVO_SCRIPT=q OCTAVO_SCREEN=" + folder,
+       "cannot write the screen file " + folder + ": Is a directory"},
+      {"OCTAVO_SCRIPT=q OCTAVO_SCREEN=/nonexistent/screens",
+       "cannot write the screen file /nonexistent/screens: No such file or directory"},
+      {"OCTAVO_SCRIPT=q OCTAVO_SCREEN=/dev/full",
+       "cannot write the screen file /dev/full: No space left on device"},
+  };
+  for (const auto& c : cases) {
+    std::string output;
+    const int code =
+        exitCodeOf("env " + c.environment + " " + OCTAVO_READER_PATH + " 2>&1", output);
+    EXPECT_EQ(code, 2) << c.environment;
+    EXPECT_EQ(output, std::string(OCTAVO_READER_PATH) + ": " + c.message + "\n") << c.environment;
+  }
+}
+
+TEST(ProgramExit, KeyScriptFromAFileOrAPipeIsRead) {
+  std::string output;
+  EXPECT_EQ(exitCodeOf("echo q | env OCTAVO_SCRIPT=@/dev/stdin " + std::string(OCTAVO_READER_PATH) +
+                           " 2>&1",
+                       output),
+            0)
+      << output;
 }
 
 } // namespace

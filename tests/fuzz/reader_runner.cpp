@@ -167,7 +167,7 @@ int fuzzReaderRun(const BookBlocks& blocks, void (*adjust)(BookHeader&, const vo
   for (const auto& a : args) argv.push_back(a.c_str());
   runtimeSetArguments(static_cast<int>(argv.size()), argv.data());
   runtimeSetHaltHook(throwOnHalt);
-  scriptHostInstall(std::move(steps), "");
+  scriptHostInstall(std::move(steps));
   std::memcpy(&bookHeader(), blocks.header.data(), HeaderBlockSize);
   std::memcpy(&bookText(), blocks.text.data(), TextBlockSize);
   if (adjust) adjust(bookHeader(), adjustWith);

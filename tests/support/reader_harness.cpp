@@ -40,7 +40,7 @@ void resetAll(const BookSpec& book, const std::string& keys, const RunOptions& o
   std::vector<ScriptStep> steps;
   std::string error;
   if (!parseKeyScript(keys, steps, error)) ADD_FAILURE() << error;
-  scriptHostInstall(std::move(steps), "");
+  scriptHostInstall(std::move(steps));
   loadBook(book);
 }
 
