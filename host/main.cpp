@@ -1,5 +1,6 @@
 // Program entry of a book executable: chooses the host (a key script when
 // OCTAVO_SCRIPT is set, else the terminal), sets up the machine and runs the reader.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,10 @@ int fail(const char* program, const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit or into a pipe nobody reads fails (EFBIG, EPIPE)
+  // and is reported as a write error, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   const char* script = std::getenv("OCTAVO_SCRIPT");
   std::string error;
   MachineConfig config;

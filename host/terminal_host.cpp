@@ -290,8 +290,13 @@ void installHandler(int sig, void (*handler)(int), int flags = 0) {
   sigaction(sig, &sa, nullptr);
 }
 
-constexpr int FatalSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP};
+// Every signal whose default action ends the program gives the terminal back first.
+// Faults of the program's own (and Ctrl-\) end it at once; the others come from
+// outside and end it at its next wait, like SIGTERM. SIGINT is Ctrl-Break; SIGPIPE
+// and SIGXFSZ are ignored (main), so that a write they would stop fails and is reported.
+constexpr int FatalSignals[] = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int TerminatingSignals[] = {SIGTERM, SIGHUP,  SIGUSR1, SIGUSR2,   SIGALRM, SIGVTALRM,
+                                      SIGPROF, SIGXCPU, SIGIO,   SIGSTKFLT, SIGPWR};
 
 void installSignals() {
   installHandler(SIGINT, onInterrupt, SA_RESTART);
@@ -300,6 +305,8 @@ void installSignals() {
   installHandler(SIGCONT, onContinue, SA_RESTART);
   for (int sig : FatalSignals) installHandler(sig, onFatal, SA_RESETHAND | SA_NODEFER);
   for (int sig : TerminatingSignals) installHandler(sig, onTerminate, SA_RESTART | SA_NODEFER);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    installHandler(sig, onTerminate, SA_RESTART | SA_NODEFER);
 }
 
 // --- Drawing and reading ---------------------------------------------------------

@@ -71,7 +71,9 @@ bool sameModes(const termios& a, const termios& b) {
 // The book running in a pseudo-terminal of 80 x 25, its output read into libvterm.
 class PtyRun {
 public:
-  explicit PtyRun(std::vector<std::string> args = {}, int rows = 25, int columns = 80) {
+  // fileSizeLimit: the largest file in bytes the book may write (0: no limit).
+  explicit PtyRun(std::vector<std::string> args = {}, int rows = 25, int columns = 80,
+                  rlim_t fileSizeLimit = 0) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(columns);
@@ -105,6 +107,10 @@ public:
       unsetenv("ESCDELAY");
       const rlimit noCore{0, 0}; // the crash signals of the tests leave no core file
       setrlimit(RLIMIT_CORE, &noCore);
+      if (fileSizeLimit > 0) {
+        const rlimit fileSize{fileSizeLimit, fileSizeLimit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+      }
       std::vector<char*> argv{const_cast<char*>(path.c_str())};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -340,8 +346,13 @@ TEST(TerminalEndToEnd, InvalidColourMessageIsLeftOnTheUsersScreen) {
 }
 
 TEST(TerminalEndToEnd, TerminatingSignalsRestoreTheTerminalFirst) {
-  // SIGINT is Ctrl-Break; the others end the program by the signal, a crash included.
-  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGINT}) {
+  // SIGINT is Ctrl-Break; the others end the program by the signal, a crash included:
+  // every signal whose default action ends a program.
+  const int signals[] = {SIGTERM, SIGHUP,    SIGQUIT,  SIGSEGV,      SIGINT,  SIGUSR1,
+                         SIGUSR2, SIGALRM,   SIGXCPU,  SIGVTALRM,    SIGPROF, SIGIO,
+                         SIGPWR,  SIGSTKFLT, SIGSYS,   SIGTRAP,      SIGBUS,  SIGFPE,
+                         SIGILL,  SIGABRT,   SIGRTMIN, SIGRTMIN + 7, SIGRTMAX};
+  for (int sig : signals) {
     PtyRun run;
     ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
     kill(run.pid(), sig);
@@ -350,6 +361,44 @@ TEST(TerminalEndToEnd, TerminatingSignalsRestoreTheTerminalFirst) {
     EXPECT_FALSE(run.altScreen) << "signal " << sig;
     EXPECT_TRUE(run.modesRestored()) << "signal " << sig;
   }
+}
+
+TEST(TerminalEndToEnd, BrokenPipeAndFileSizeSignalsDoNotEndTheBook) {
+  // They only ever stop a write, which then fails and is reported.
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  kill(run.pid(), SIGPIPE);
+  kill(run.pid(), SIGXFSZ);
+  EXPECT_EQ(run.waitExit(200), -1) << "still running";
+  run.send("\x1b[6~");
+  EXPECT_TRUE(run.waitForText(1, "Line 23 of the book")) << run.rowText(1);
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_TRUE(run.modesRestored());
+}
+
+TEST(TerminalEndToEnd, ExportPastTheFileSizeLimitIsAWriteError) {
+  const std::string file = ::testing::TempDir() + "octavo_limit_" + std::to_string(getpid());
+  std::remove(file.c_str());
+  PtyRun run({}, 25, 80, 2000); // bytes; the whole book is about 4,000
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.send("t");
+  ASSERT_TRUE(run.waitForText(24, "<W>hole")) << run.rowText(24);
+  run.send("w");
+  ASSERT_TRUE(run.waitForText(24, "Filename to send to:")) << run.rowText(24);
+  run.send(file + "\r");
+  EXPECT_TRUE(run.waitForText(24, "File write error")) << run.rowText(24);
+  EXPECT_EQ(run.waitExit(100), -1) << "still running";
+  run.send("\x1b");
+  EXPECT_TRUE(run.waitForText(24, "PgUp")) << run.rowText(24);
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+  EXPECT_FALSE(run.altScreen);
+  EXPECT_TRUE(run.modesRestored());
+  struct stat st {};
+  EXPECT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 2000) << "the lines written before the limit stay";
+  std::remove(file.c_str());
 }
 
 TEST(TerminalEndToEnd, StoppedAndContinuedItTakesTheTerminalOverAgain) {
