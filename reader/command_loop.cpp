@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "reader/contents_menu.h"
 #include "reader/export_file.h"
+#include "reader/key_help.h"
 #include "reader/page_view.h"
 #include "reader/printing.h"
 #include "reader/prompts.h"
@@ -84,18 +85,19 @@ constexpr KeyBinding PlainKeys[] = {
 // Extended keys by scan code after upper-casing; the second key named in each
 // comment arrives with the same code.
 constexpr KeyBinding ExtendedKeys[] = {
-    {15, tabLeft},    // Shift-Tab
-    {46, colourStep}, // Alt-C
-    {71, goToStart},  // Home; Ctrl-F10 (103)
-    {132, goToStart}, // Ctrl-PgUp
-    {72, lineUp},     // Up; Alt-F1 (104)
-    {73, pageUp},     // PgUp; Alt-F2 (105)
-    {75, shiftLeft},  // Left; Alt-F4 (107)
-    {77, shiftRight}, // Right; Alt-F6 (109)
-    {79, goToEnd},    // End; Alt-F8 (111)
-    {86, goToEnd},    // Ctrl-PgDn (118); Shift-F3
-    {80, lineDown},   // Down; Alt-F9 (112)
-    {81, pageDown},   // PgDn; Alt-F10 (113)
+    {15, tabLeft},     // Shift-Tab
+    {46, colourStep},  // Alt-C
+    {59, showKeyHelp}, // F1: the keys at a glance
+    {71, goToStart},   // Home; Ctrl-F10 (103)
+    {132, goToStart},  // Ctrl-PgUp
+    {72, lineUp},      // Up; Alt-F1 (104)
+    {73, pageUp},      // PgUp; Alt-F2 (105)
+    {75, shiftLeft},   // Left; Alt-F4 (107)
+    {77, shiftRight},  // Right; Alt-F6 (109)
+    {79, goToEnd},     // End; Alt-F8 (111)
+    {86, goToEnd},     // Ctrl-PgDn (118); Shift-F3
+    {80, lineDown},    // Down; Alt-F9 (112)
+    {81, pageDown},    // PgDn; Alt-F10 (113)
 };
 
 template <std::size_t N> void dispatch(const KeyBinding (&table)[N], std::uint8_t key) {

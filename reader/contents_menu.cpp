@@ -362,8 +362,12 @@ void showContentsMenu() {
   redrawPage();
 }
 
+MenuColours infoBoxColours() {
+  return isColourDisplay() ? ColourInfoBox : MonochromeInfoBox;
+}
+
 void showInfoBox() {
-  const MenuColours colours = isColourDisplay() ? ColourInfoBox : MonochromeInfoBox;
+  const MenuColours colours = infoBoxColours();
   openPopup(InfoLeft, InfoTop, InfoRight, InfoBottom, colours.fg, colours.bg, FrameStyleSingle);
   consoleAttr = makeAttr(colours.fg, colours.bg);
   for (std::uint8_t i = 1; i <= infoCount(); ++i)

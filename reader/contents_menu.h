@@ -28,6 +28,9 @@ struct MenuLayout {
   std::uint8_t count;     // number of items
 };
 
+// The Info box's colours (no highlight): white on blue, or light grey on black on a
+// monochrome display. The keys-at-a-glance pop-up has them too.
+MenuColours infoBoxColours();
 // The colours for the display and the book's menuScheme; on a colour display a
 // menuScheme above 3 is set to 1 in the header first.
 MenuColours chooseMenuColours();

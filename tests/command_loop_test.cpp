@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Keys bound to nothing, among them extended keys whose scan codes upper-case
                       // to letters (Ctrl-Home 119 to W, Ctrl-End 117 to U) and lower-case letters
                       // that are not commands.
-                      KeyCase{"a z F1 Enter Del Ctrl-Home Ctrl-End Ctrl-Left Ctrl-Right", 1, 0}));
+                      KeyCase{"a z F2 Enter Del Ctrl-Home Ctrl-End Ctrl-Left Ctrl-Right", 1, 0}));
 
 TEST(CommandLoop, LowerAndUpperQEndTheLoopButPgDnDoesNot) {
   EXPECT_EQ(loopWithKeys(numberedBook(100), "q"), -1);
@@ -81,7 +81,7 @@ TEST(CommandLoop, EmptyBookTakesEveryMovement) {
 }
 
 TEST(CommandLoop, PositionFieldRefreshedAfterEveryKey) {
-  startOnly(numberedBook(100), "Down F1 q");
+  startOnly(numberedBook(100), "Down F2 q");
   recordKeyWaits();
   EXPECT_EQ(catchHalt(runCommandLoop), -1);
   ASSERT_EQ(keyWaits().size(), 3u);
