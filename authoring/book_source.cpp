@@ -5,16 +5,20 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
+#include <utf8proc.h>
 #include <yaml-cpp/yaml.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <functional>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 
+#include "authoring/char_substitution.h"
 #include "authoring/cp437_map.h"
 #include "authoring/line_encoder.h"
+#include "authoring/source_places.h"
 #include "book/book_header.h"
 #include "book/text_block.h"
 #include "host/cp437.h"
@@ -77,15 +81,31 @@ The body:
   "<this one>" in a sentence, is kept as the text it is.
 - Characters are written as Unicode and stored as their code page 437 codes:
   accented letters, box drawing, shades, Greek letters and symbols. A line that
-  needs one of the codes 127 to 254 is stored uncompressed (a raw line).
+  needs one of the codes 127 to 254 is stored uncompressed (a raw line). The text
+  is read in Unicode's composed form (NFC): an e and a combining accent are one
+  character, code 130.
+- A character that code page 437 lacks is written as its plain stand-in, and the
+  book is made all the same: curly quotes as " and ', long dashes as -- and -, the
+  ellipsis as ..., spaces as a blank (a no-break space stays one that lines do not
+  break at), the soft hyphen and zero-width characters left out, EUR, (TM), (c),
+  (R), OE and oe, and a letter with a mark the PC lacks as the nearest letter it
+  has (ő as ö, č as c, Ø as O). Each kind is one warning with its count and
+  its first place:
+    book.md:30:19: warning: 104 × ’ (U+2019) written as '
+  --strict makes these warnings errors.
+
+Warnings, reported as FILE:LINE:COLUMN: warning: message; the book is made:
+- a character written as its stand-in (above).
 
 Errors, each reported as FILE:LINE:COLUMN: message; nothing is written then and
 nothing is ever cut or changed to make a book fit:
-- a character that code page 437 lacks (curly quotes, long dashes, the one-
-  character ellipsis: write ' " -- ...), a control character other than tab, or a
-  character whose code the book format uses itself (codes 3 to 6, 9, 13, 16, 17:
-  the card suits, the triangle pointers, the ring and the note);
-- a tilde (~) anywhere in the body or in a front-matter text;
+- a character with neither a code nor a stand-in (Chinese, Japanese, emoji, most
+  symbols), a control character other than tab, or a character whose code the
+  book format uses itself (codes 3 to 6, 9, 13, 16, 17: the card suits, the ring,
+  the note and the triangle pointers; the message says what to write instead); an
+  entity such as &#0; that names no character;
+- a tilde (~) in the book's text or in a front-matter text (a ~~~ fence is markup,
+  not text, and may be used);
 - a book line wider than 255 characters once expanded (tab = 8, format codes 1);
 - more than 16,800 book lines (mark lines and empty lines count); more than
   64,512 bytes of stored text (the message says by how many bytes, and from which
@@ -119,22 +139,33 @@ constexpr std::uint8_t offCode(Style s) {
   return s == Style::Bold ? BoldOff : s == Style::Italic ? ItalicOff : UnderlineOff;
 }
 
-// Codes of the PC character set that the stored line uses for itself.
-bool reservedCode(std::uint8_t c) {
-  return isFormatCode(c) || c == TabCode || c == LineEnd;
-}
-
 std::string hexCodePoint(char32_t cp) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
   return buf;
 }
 
+// One kind of substitution: a character the PC lacks, its stand-in, how often, and
+// where first.
+struct Substitution {
+  char32_t cp = 0;
+  std::string standIn;
+  int count = 0;
+  int line = 0;
+  int byteColumn = 0;
+};
+
+constexpr const char* NoStandInHint =
+    " has no code in code page 437 and no stand-in; the PC character set has Latin letters "
+    "with accents, Greek letters, box drawing and a few symbols: spell it out or leave it out";
+
 struct Reader {
-  std::string_view source;
-  std::vector<std::string_view> lines; // source lines without their line ends
-  int bodyFirstLine = 1;               // file line of the body's first line
+  std::vector<std::string> lines; // source lines without their line ends, in NFC
+  int bodyFirstLine = 1;          // file line of the body's first line
   std::vector<SourceError> errors;
+  std::vector<SourceError> warnings;
+  std::vector<Substitution> substitutions;
+  std::map<char32_t, std::size_t> substitutionOf;
   SourceBook* book = nullptr;
   unsigned width = 76;
   std::vector<OutLine> out;
@@ -152,12 +183,28 @@ struct Reader {
   void error(int line, int byteColumn, std::string message) {
     errors.push_back({line, byteColumn > 0 ? charColumn(line, byteColumn) : 0, std::move(message)});
   }
+  void warn(int line, int byteColumn, std::string message) {
+    warnings.push_back(
+        {line, byteColumn > 0 ? charColumn(line, byteColumn) : 0, std::move(message), true});
+  }
+  std::string_view sourceLine(int line) const {
+    return line >= 1 && line <= static_cast<int>(lines.size())
+               ? std::string_view(lines[static_cast<std::size_t>(line - 1)])
+               : std::string_view();
+  }
+  void substituted(char32_t cp, const std::string& standIn, int line, int byteColumn) {
+    const auto [it, added] = substitutionOf.try_emplace(cp, substitutions.size());
+    if (added) substitutions.push_back({cp, standIn, 0, line, byteColumn});
+    ++substitutions[it->second].count;
+  }
 
   // --- whole-source checks, exact to the character ---------------------------------
 
+  // UTF-8 throughout, and no control characters other than tab in the body: each
+  // fault at its place, before the Markdown parser sees the text.
   void scanCharacters(int firstLine, int lastLine, bool body) {
     for (int ln = firstLine; ln <= lastLine; ++ln) {
-      const std::string_view l = lines[static_cast<std::size_t>(ln - 1)];
+      const std::string_view l = sourceLine(ln);
       for (std::size_t at = 0; at < l.size();) {
         const std::size_t start = at;
         char32_t cp = 0;
@@ -165,67 +212,104 @@ struct Reader {
           error(ln, static_cast<int>(start) + 1, "this is not UTF-8 text");
           continue;
         }
-        if (!body) continue;
-        checkCharacter(cp, ln, static_cast<int>(start) + 1);
+        if (body && cp != '\t' && (cp < 32 || cp == 127))
+          error(ln, static_cast<int>(start) + 1,
+                "control character " + hexCodePoint(cp) + " in the text");
       }
-    }
-  }
-
-  void checkCharacter(char32_t cp, int ln, int col) {
-    if (cp == '~') {
-      error(ln, col, "a tilde (~) cannot stand in a book: the reader uses it to mark sections");
-      return;
-    }
-    if (cp == '\t') return;
-    if (cp < 32 || cp == 127) {
-      error(ln, col, "control character " + hexCodePoint(cp) + " in the text");
-      return;
-    }
-    std::uint8_t code = 0;
-    if (!unicodeToCp437(cp, code)) {
-      std::string glyph;
-      if (cp < 0x10000) {
-        glyph = " (";
-        appendUtf8(glyph, cp);
-        glyph += ")";
-      }
-      error(ln, col, "character " + hexCodePoint(cp) + glyph + " has no code in code page 437");
-    } else if (reservedCode(code)) {
-      error(ln, col,
-            "character " + hexCodePoint(cp) + " is code " + std::to_string(code) +
-                " of code page 437, which the book format uses as a control code");
     }
   }
 
   // --- UTF-8 to PC characters --------------------------------------------------------
 
-  // Appends the PC codes of UTF-8 text to cells. A character that cannot be stored is
-  // left out and reported, unless the scan of the source has reported faults already.
-  void appendText(std::string_view text, Style style, int line, int column,
+  // One character for the book, as PC codes (its stand-in, perhaps), or a fault at its
+  // place. written is what the author wrote for it when that is not the character
+  // itself (an entity such as "&#8212;"); fromSource says the scan has seen it.
+  bool pcCodes(char32_t cp, std::string_view written, bool fromSource, int line, int byteColumn,
+               std::string& codes) {
+    codes.clear();
+    const std::string what =
+        written.empty() ? describeCharacter(cp)
+                        : std::string(written) + ", that is " + describeCharacter(cp) + ",";
+    if (cp == '\t') {
+      codes += static_cast<char>(TabCode);
+      return true;
+    }
+    if (cp < 32 || cp == 127) {
+      if (!fromSource) error(line, byteColumn, what + " is a control character");
+      return false;
+    }
+    if (cp == '~') {
+      error(line, byteColumn,
+            (written.empty() ? std::string("a tilde (~)") : what) +
+                " cannot stand in a book: the reader uses it to mark sections");
+      return false;
+    }
+    const PcCharacter pc = pcCharacter(cp);
+    switch (pc.fate) {
+    case CharFate::Stored:
+      codes += static_cast<char>(pc.code);
+      return true;
+    case CharFate::StandIn:
+      substituted(cp, pc.standIn, line, byteColumn);
+      codes = pc.standIn;
+      return true;
+    case CharFate::Reserved:
+      error(line, byteColumn,
+            (written.empty() ? "" : std::string(written) + ": ") + reservedAdvice(cp, pc.code));
+      return false;
+    case CharFate::NoCode:
+      break;
+    }
+    if (cp == 0xFFFD && !written.empty() && written.starts_with("&#"))
+      error(line, byteColumn,
+            std::string(written) + " names no character a text can hold (it reads as U+FFFD)");
+    else
+      error(line, byteColumn, what + NoStandInHint);
+    return false;
+  }
+
+  // Appends the PC codes of parsed UTF-8 text to cells. source is the source line from
+  // where the text begins (empty for text the tool adds, such as a link's address);
+  // each character is matched to its place there.
+  void appendText(std::string_view text, Style style, int line, int column, std::string_view source,
                   std::vector<Cell>& cells) {
-    for (std::size_t at = 0; at < text.size();) {
+    const std::vector<SourceOrigin> origins =
+        source.empty() ? std::vector<SourceOrigin>() : literalOrigins(source, text);
+    std::size_t k = 0;
+    std::string codes;
+    for (std::size_t at = 0; at < text.size(); ++k) {
       const std::size_t start = at;
       char32_t cp = 0;
       if (!decodeUtf8(text, at, cp)) continue; // already reported by the scan
       if (cp == '\r' || cp == '\n') continue;
-      Cell c;
-      c.style = style;
-      c.line = line;
-      c.column = column + static_cast<int>(start);
-      std::uint8_t code = 0;
-      if (cp == '\t') {
-        code = TabCode;
-      } else if (cp == '~' || cp < 32 || cp == 127 || !unicodeToCp437(cp, code) ||
-                 reservedCode(code)) {
-        // Produced by an entity or escape: the scan did not see it in the source.
-        if (!scanFailed) checkCharacter(cp, line, c.column);
+      const SourceOrigin o = k < origins.size() ? origins[k] : SourceOrigin{0, 0};
+      const std::string_view wrote = source.empty()
+                                         ? std::string_view()
+                                         : source.substr(static_cast<std::size_t>(o.offset),
+                                                         static_cast<std::size_t>(o.length));
+      const bool same = wrote == text.substr(start, at - start) ||
+                        (cp == 0xFFFD && wrote == std::string_view("\0", 1));
+      const int place = column + (source.empty() ? 0 : o.offset);
+      if (!pcCodes(cp, same || o.length == 0 ? std::string_view() : wrote, !source.empty() && same,
+                   line, place, codes))
         continue;
+      for (const char ch : codes) {
+        Cell c;
+        c.ch = static_cast<std::uint8_t>(ch);
+        c.style = style;
+        c.line = line;
+        c.column = place;
+        cells.push_back(c);
       }
-      c.ch = code;
-      cells.push_back(c);
     }
   }
-  bool scanFailed = false;
+  // The source line of a parsed node from its byte column on.
+  std::string_view sourceFrom(int line, int byteColumn) const {
+    const std::string_view l = sourceLine(line);
+    return byteColumn >= 1 && static_cast<std::size_t>(byteColumn) <= l.size()
+               ? l.substr(static_cast<std::size_t>(byteColumn - 1))
+               : std::string_view();
+  }
 
   // --- inline content ------------------------------------------------------------------
 
@@ -240,25 +324,98 @@ struct Reader {
     return l > 0 ? l : fallback;
   }
 
-  // style is the innermost emphasis around these nodes, opened at nesting depth
+  // Nodes the tree walk enters without leaving them: they have no children.
+  static bool isLeaf(cmark_node* n) {
+    switch (cmark_node_get_type(n)) {
+    case CMARK_NODE_TEXT:
+    case CMARK_NODE_CODE:
+    case CMARK_NODE_SOFTBREAK:
+    case CMARK_NODE_LINEBREAK:
+    case CMARK_NODE_HTML_INLINE:
+    case CMARK_NODE_HTML_BLOCK:
+    case CMARK_NODE_CODE_BLOCK:
+    case CMARK_NODE_THEMATIC_BREAK:
+      return true;
+    default:
+      return false;
+    }
+  }
+
+  // The inline content of a block, walked with the parser's iterator rather than by
+  // recursion, so that emphasis nested a hundred thousand deep costs heap, not stack.
+  // style is the innermost emphasis around the content, opened at nesting depth
   // styleDepth. The reader does not nest emphasis, so the innermost one is stored: in
   // "**a *b* c**" the b is italic and a and c bold.
   void inlines(cmark_node* parent, Style style, int styleDepth, int depth, std::vector<Cell>& cells,
                InlineState& st, int& line, int& column) {
-    for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
+    struct Open {
+      Style style;
+      int styleDepth;
+      int depth;
+      cmark_node* link; // a link, whose text starts at cells[linkFrom]
+      std::size_t linkFrom;
+      Style linkStyle;
+    };
+    std::vector<Open> open{{style, styleDepth, depth, nullptr, 0, style}};
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> it(cmark_iter_new(parent), cmark_iter_free);
+    for (cmark_event_type ev; (ev = cmark_iter_next(it.get())) != CMARK_EVENT_DONE;) {
+      cmark_node* n = cmark_iter_get_node(it.get());
+      if (n == parent) continue;
+      if (ev == CMARK_EVENT_EXIT) {
+        const Open o = open.back();
+        open.pop_back();
+        if (o.link) linkAddress(o.link, o.linkFrom, o.linkStyle, line, column, cells);
+        continue;
+      }
       const int nl = cmark_node_get_start_line(n);
       if (nl > 0) {
         line = nl + bodyFirstLine - 1;
-        column = cmark_node_get_start_column(n);
+        if (cmark_node_get_start_column(n) > 0) column = cmark_node_get_start_column(n);
       }
-      const Style here = st.underline && st.underlineDepth >= styleDepth ? Style::Underline : style;
+      const Open& cur = open.back();
+      const Style here =
+          st.underline && st.underlineDepth >= cur.styleDepth ? Style::Underline : cur.style;
+      if (!isLeaf(n)) {
+        Open inner{cur.style, cur.styleDepth, cur.depth, nullptr, 0, here};
+        switch (cmark_node_get_type(n)) {
+        case CMARK_NODE_EMPH:
+        case CMARK_NODE_STRONG:
+          inner.style = cmark_node_get_type(n) == CMARK_NODE_EMPH ? Style::Italic : Style::Bold;
+          inner.depth = inner.styleDepth = cur.depth + 1;
+          break;
+        case CMARK_NODE_LINK:
+          inner.link = n;
+          inner.linkFrom = cells.size();
+          break;
+        case CMARK_NODE_IMAGE:
+          error(line, column, "images cannot be shown in a book");
+          cmark_iter_reset(it.get(), n, CMARK_EVENT_EXIT);
+          continue;
+        default:
+          break;
+        }
+        open.push_back(inner);
+        continue;
+      }
       switch (cmark_node_get_type(n)) {
       case CMARK_NODE_TEXT:
-        appendText(cmark_node_get_literal(n), here, line, column, cells);
+        appendText(cmark_node_get_literal(n), here, line, column, sourceFrom(line, column), cells);
         break;
-      case CMARK_NODE_CODE:
-        appendText(cmark_node_get_literal(n), here, line, column + 1, cells);
+      case CMARK_NODE_CODE: {
+        // The source of a code span begins with its backticks (and perhaps a blank).
+        std::string_view src = sourceFrom(line, column);
+        int skip = 0;
+        while (static_cast<std::size_t>(skip) < src.size() &&
+               src[static_cast<std::size_t>(skip)] == '`')
+          ++skip;
+        const std::string_view literal = cmark_node_get_literal(n);
+        if (static_cast<std::size_t>(skip) < src.size() &&
+            src[static_cast<std::size_t>(skip)] == ' ' && !literal.starts_with(' '))
+          ++skip;
+        appendText(literal, here, line, column + skip, src.substr(static_cast<std::size_t>(skip)),
+                   cells);
         break;
+      }
       case CMARK_NODE_SOFTBREAK: {
         Cell c;
         c.style = here;
@@ -277,17 +434,11 @@ struct Reader {
         column = 1;
         break;
       }
-      case CMARK_NODE_EMPH:
-      case CMARK_NODE_STRONG: {
-        const Style inner = cmark_node_get_type(n) == CMARK_NODE_EMPH ? Style::Italic : Style::Bold;
-        inlines(n, inner, depth + 1, depth + 1, cells, st, line, column);
-        break;
-      }
       case CMARK_NODE_HTML_INLINE: {
         const std::string tag = cmark_node_get_literal(n);
         if (tag == "<u>") {
           st.underline = true;
-          st.underlineDepth = depth;
+          st.underlineDepth = cur.depth;
           st.underlineLine = line;
           st.underlineColumn = column;
         } else if (tag == "</u>") {
@@ -295,29 +446,24 @@ struct Reader {
           st.underline = false;
         } else if (!tag.starts_with("<!--")) {
           // Not markup a book knows: the text stays as the author wrote it.
-          appendText(tag, here, line, column, cells);
+          appendText(tag, here, line, column, sourceFrom(line, column), cells);
         }
         break;
       }
-      case CMARK_NODE_LINK: {
-        std::vector<Cell> text;
-        inlines(n, style, styleDepth, depth, text, st, line, column);
-        std::string plain;
-        for (const Cell& c : text) plain += static_cast<char>(c.ch);
-        cells.insert(cells.end(), text.begin(), text.end());
-        const std::string url = cmark_node_get_url(n) ? cmark_node_get_url(n) : "";
-        if (!url.empty() && url != plain && "mailto:" + plain != url)
-          appendText(" (" + url + ")", here, line, column, cells);
-        break;
-      }
-      case CMARK_NODE_IMAGE:
-        error(line, column, "images cannot be shown in a book");
-        break;
       default:
-        inlines(n, style, styleDepth, depth, cells, st, line, column);
         break;
       }
     }
+  }
+
+  // After a link's text: its address in brackets, unless the text says it already.
+  void linkAddress(cmark_node* link, std::size_t from, Style style, int line, int column,
+                   std::vector<Cell>& cells) {
+    std::string plain;
+    for (std::size_t k = from; k < cells.size(); ++k) plain += static_cast<char>(cells[k].ch);
+    const std::string url = cmark_node_get_url(link) ? cmark_node_get_url(link) : "";
+    if (!url.empty() && url != plain && "mailto:" + plain != url)
+      appendText(" (" + url + ")", style, line, column, {}, cells);
   }
 
   // A paragraph's characters, blanks between words made one blank.
@@ -569,13 +715,9 @@ struct Reader {
 
   void codeBlock(cmark_node* n, std::string first, const std::string& rest, int start) {
     // A fenced block starts on its fence line; an indented one on its first text line.
-    bool fenced = false;
-    if (start >= 1 && start <= static_cast<int>(lines.size())) {
-      const std::string_view l = lines[static_cast<std::size_t>(start - 1)];
-      const std::size_t c = l.find_first_not_of(" >-*+0123456789.)");
-      fenced = c != std::string_view::npos &&
-               (l.substr(c).starts_with("```") || l.substr(c).starts_with("~~~"));
-    }
+    int fenceLength = 0, fenceOffset = 0;
+    char fenceChar = 0;
+    const bool fenced = cmark_node_get_fenced(n, &fenceLength, &fenceOffset, &fenceChar) != 0;
     const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
     codeLines(literal, first, rest, start + (fenced ? 1 : 0), cmark_node_get_start_column(n));
   }
@@ -587,9 +729,14 @@ struct Reader {
     while (pos < literal.size()) {
       std::size_t end = literal.find('\n', pos);
       if (end == std::string::npos) end = literal.size();
+      // Each line of the block is the end of its source line (after the indent or the
+      // quotation marks before it), and its characters have their places there.
+      const std::string_view piece = std::string_view(literal).substr(pos, end - pos);
+      const std::string_view src = sourceLine(line);
+      const int at =
+          src.ends_with(piece) ? static_cast<int>(src.size() - piece.size()) + 1 : column;
       std::vector<Cell> cells;
-      appendText(std::string_view(literal).substr(pos, end - pos), Style::Plain, line, column,
-                 cells);
+      appendText(piece, Style::Plain, line, at, sourceFrom(line, at), cells);
       std::string text = first;
       for (const Cell& c : cells) text += static_cast<char>(c.ch);
       out.push_back({std::move(text), line, column});
@@ -602,9 +749,45 @@ struct Reader {
 
 // --- front matter --------------------------------------------------------------------
 
+constexpr const char* FrontMatterKeys[] = {"title",       "title-lines", "info",   "colour-scheme",
+                                           "menu-scheme", "left-margin", "output", "width"};
+
+// Edits (letters put in, taken out or changed) that turn a into b.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known key an unknown one is most likely a slip for (color-scheme: colour-scheme),
+// or nothing when none is close.
+std::string nearestKey(std::string_view key) {
+  std::string best;
+  if (key.size() > 64) return best;
+  std::size_t bestDistance = std::max<std::size_t>(2, key.size() / 3) + 1;
+  for (const char* known : FrontMatterKeys) {
+    const std::size_t d = editDistance(key, known);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = known;
+    }
+  }
+  return best;
+}
+
 struct FrontMatter {
   Reader& r;
   int firstLine; // file line of the YAML text's first line
+  int lastLine;  // file line of the closing "---"
   BookSpec& spec;
   unsigned& width;
   bool haveTitle = false;
@@ -618,7 +801,7 @@ struct FrontMatter {
   // The source text of a one-line value that YAML read as a "key: value" pair, as in
   // "- Press Q: the reader ends": the author meant the line as it stands.
   bool lineAsWritten(const YAML::Node& n, std::string& text) const {
-    if (!n.IsMap() || n.size() != 1) return false;
+    if (!n.IsMap() || n.size() != 1 || n.Style() == YAML::EmitterStyle::Flow) return false;
     const auto kv = n.begin();
     if (!kv->first.IsScalar() || !(kv->second.IsScalar() || kv->second.IsNull())) return false;
     const YAML::Mark m = n.Mark();
@@ -634,6 +817,34 @@ struct FrontMatter {
     return true;
   }
 
+  // YAML takes a quotation mark that is never closed as running to the end of the
+  // front matter; the author meant a closed one.
+  bool quoteClosed(const YAML::Node& n) const {
+    const YAML::Mark m = n.Mark();
+    if (m.line < 0 || m.column < 0) return true;
+    const int first = line(m);
+    std::string_view l = r.sourceLine(first);
+    if (static_cast<std::size_t>(m.column) >= l.size()) return true;
+    const char quote = l[static_cast<std::size_t>(m.column)];
+    if (quote != '"' && quote != '\'') return true;
+    std::size_t at = static_cast<std::size_t>(m.column) + 1;
+    for (int ln = first; ln < lastLine; ++ln, at = 0) {
+      l = r.sourceLine(ln);
+      for (; at < l.size(); ++at) {
+        if (quote == '"' && l[at] == '\\') {
+          ++at;
+        } else if (l[at] == quote) {
+          if (quote == '\'' && at + 1 < l.size() && l[at + 1] == '\'') {
+            ++at; // '' stands for one quotation mark
+            continue;
+          }
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   bool text(const YAML::Node& n, const std::string& what, std::size_t limit, std::string& out) {
     out.clear();
     if (n.IsNull()) return true;
@@ -644,32 +855,50 @@ struct FrontMatter {
       error(n, what + " must be a text (write it in double quotes)");
       return false;
     }
+    if (!quoteClosed(n)) {
+      error(n, what + ": the quotation mark that opens here is not closed");
+      return false;
+    }
     bool ok = true;
-    std::size_t characters = 0;
+    const int ln = line(n.Mark());
+    const std::string_view src = r.sourceLine(ln);
     for (std::size_t at = 0; at < s.size();) {
       char32_t cp = 0;
       if (!decodeUtf8(s, at, cp)) {
         error(n, what + " is not UTF-8 text");
         return false;
       }
-      ++characters;
-      std::uint8_t code = 0;
+      // The character's own place, when it stands on the value's first line.
+      std::string glyph;
+      appendUtf8(glyph, cp);
+      const std::size_t mark = static_cast<std::size_t>(std::max(0, column(n.Mark()) - 1));
+      const std::size_t found = mark < src.size() ? src.find(glyph, mark) : std::string_view::npos;
+      const int col =
+          found == std::string_view::npos ? column(n.Mark()) : static_cast<int>(found) + 1;
       if (cp == '~') {
-        error(n,
-              what + ": a tilde (~) cannot stand in a book: the reader uses it to mark sections");
+        r.error(ln, col,
+                what + ": a tilde (~) cannot stand in a book: the reader uses it to mark sections");
         ok = false;
-      } else if (cp < 32 || cp == 127) {
+        continue;
+      }
+      if (cp < 32 || cp == 127) {
         error(n, what + " holds control character " + hexCodePoint(cp));
         ok = false;
-      } else if (!unicodeToCp437(cp, code)) {
-        error(n, what + ": character " + hexCodePoint(cp) + " has no code in code page 437");
-        ok = false;
+        continue;
+      }
+      const PcCharacter pc = pcCharacter(cp);
+      if (pc.fate == CharFate::StandIn) {
+        r.substituted(cp, pc.standIn, ln, col);
+        out += pc.standIn;
+      } else if (pc.fate != CharFate::NoCode) {
+        out += static_cast<char>(pc.code);
       } else {
-        out += static_cast<char>(code);
+        r.error(ln, col, what + ": " + describeCharacter(cp) + NoStandInHint);
+        ok = false;
       }
     }
-    if (characters > limit) {
-      error(n, what + " is " + std::to_string(characters) + " characters long; at most " +
+    if (out.size() > limit) {
+      error(n, what + " is " + std::to_string(out.size()) + " characters long; at most " +
                    std::to_string(limit) + " fit");
       ok = false;
     }
@@ -732,7 +961,9 @@ struct FrontMatter {
       int n = 0;
       if (key == "title") {
         haveTitle = true;
-        text(v, "title", 30, spec.title);
+        if (text(v, "title", 30, spec.title) && spec.title.empty())
+          error(v.IsNull() ? YAML::Node(it->first) : v,
+                "the title is empty; a book needs one (at most 30 characters)");
       } else if (key == "title-lines") {
         list(v, "title-lines", MaxTitleLines, 40, spec.titleLines);
       } else if (key == "info") {
@@ -756,9 +987,11 @@ struct FrontMatter {
         else
           spec.outputOptions = o->second;
       } else {
+        const std::string near = nearestKey(key);
         r.error(line(it->first.Mark()), column(it->first.Mark()),
-                "unknown key \"" + key +
-                    "\" (known: title, title-lines, info, colour-scheme, menu-scheme, left-margin, "
+                "unknown key \"" + key + "\"" +
+                    (near.empty() ? std::string() : "; did you mean \"" + near + "\"?") +
+                    " (known: title, title-lines, info, colour-scheme, menu-scheme, left-margin, "
                     "output, width)");
       }
     }
@@ -776,12 +1009,50 @@ std::size_t expandedWidth(const std::string& text) {
 std::string formatSourceError(const std::string& file, const SourceError& e) {
   std::string s = file + ":" + std::to_string(e.line);
   if (e.column > 0) s += ":" + std::to_string(e.column);
-  return s + ": " + e.message;
+  return s + (e.warning ? ": warning: " : ": ") + e.message;
 }
 
-bool parseBookSource(std::string_view source, SourceBook& book, std::vector<SourceError>& errors) {
+namespace {
+
+// Text in Unicode's composed form (NFC): an e and a combining accent are é.
+std::string composed(std::string_view line) {
+  if (std::all_of(line.begin(), line.end(), [](char c) { return (c & 0x80) == 0; }))
+    return std::string(line);
+  utf8proc_uint8_t* nfc = nullptr;
+  const utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(line.data()),
+                   static_cast<utf8proc_ssize_t>(line.size()), &nfc,
+                   static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  std::string r = n >= 0
+                      ? std::string(reinterpret_cast<const char*>(nfc), static_cast<std::size_t>(n))
+                      : std::string(line);
+  std::free(nfc);
+  return r;
+}
+
+// The substitution warnings, in the order of their first places; with --strict they
+// are errors.
+void reportSubstitutions(Reader& r, bool strict) {
+  std::vector<Substitution> kinds = r.substitutions;
+  std::stable_sort(kinds.begin(), kinds.end(), [](const Substitution& a, const Substitution& b) {
+    return a.line != b.line ? a.line < b.line : a.byteColumn < b.byteColumn;
+  });
+  for (const Substitution& k : kinds) {
+    const std::string what = std::to_string(k.count) + " \xC3\x97 " + describeCharacter(k.cp) + " ";
+    if (strict)
+      r.error(k.line, k.byteColumn,
+              what + "has no code in code page 437 (without --strict: " + standInWords(k.standIn) +
+                  ")");
+    else
+      r.warn(k.line, k.byteColumn, what + standInWords(k.standIn));
+  }
+}
+
+} // namespace
+
+bool parseBookSource(std::string_view source, SourceBook& book, std::vector<SourceError>& errors,
+                     const SourceOptions& options) {
   Reader r;
-  r.source = source;
   r.book = &book;
   book = SourceBook{};
   book.spec.dictionaryUsed = true;
@@ -794,7 +1065,7 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
     std::string_view l = source.substr(pos, end - pos);
     if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
     if (end == source.size() && l.empty()) break;
-    r.lines.push_back(l);
+    r.lines.emplace_back(l);
     pos = end + 1;
   }
 
@@ -820,9 +1091,10 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
     errors = r.errors;
     return false;
   }
+  for (std::string& l : r.lines) l = composed(l);
   std::string yaml;
   for (std::size_t k = 1; k < closing; ++k) (yaml += r.lines[k]) += '\n';
-  FrontMatter fm{r, 2, book.spec, r.width};
+  FrontMatter fm{r, 2, static_cast<int>(closing) + 1, book.spec, r.width};
   try {
     fm.read(YAML::Load(yaml));
   } catch (const YAML::Exception& e) {
@@ -832,15 +1104,25 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
     r.error(1, 1, "the front matter has no title (\"title: ...\", at most 30 characters)");
   book.width = r.width;
 
-  // The body, checked character by character first so that every fault has its place.
+  // The body: control characters first, each at its place; every other character is
+  // checked where the Markdown puts it into the book.
   r.bodyFirstLine = static_cast<int>(closing) + 2;
   r.scanCharacters(r.bodyFirstLine, static_cast<int>(r.lines.size()), true);
-  r.scanFailed = !r.errors.empty();
   std::string body;
   for (std::size_t k = closing + 1; k < r.lines.size(); ++k) (body += r.lines[k]) += '\n';
   std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(
       cmark_parse_document(body.data(), body.size(), CMARK_OPT_DEFAULT), cmark_node_free);
   r.children(doc.get(), "", "", true);
+  reportSubstitutions(r, options.strict);
+  if (options.strict) {
+    for (SourceError w : r.warnings) {
+      w.warning = false;
+      w.message += " (an error with --strict)";
+      r.errors.push_back(w);
+    }
+  } else {
+    book.warnings = r.warnings;
+  }
 
   // Limits of the finished lines.
   for (const OutLine& l : r.out) {

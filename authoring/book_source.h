@@ -14,6 +14,11 @@ struct SourceError {
   int line = 0;   // 1-based line of the source file
   int column = 0; // 1-based, in characters; 0 when the fault has no one place
   std::string message;
+  bool warning = false; // the book is made all the same
+};
+
+struct SourceOptions {
+  bool strict = false; // warnings (stand-ins for characters, and the like) are errors
 };
 
 struct SourceBook {
@@ -21,13 +26,17 @@ struct SourceBook {
   std::vector<std::string> text; // each line as CP437 text with format codes, before storing
   std::vector<int> sourceLines;  // the source line each book line comes from
   unsigned width = 76;
+  std::vector<SourceError> warnings; // what the book shows otherwise than the source says
 };
 
 // Reads a whole source. False when it holds any fault; errors then lists them all
-// (or the first ones, when a fault makes the rest meaningless).
-bool parseBookSource(std::string_view source, SourceBook& book, std::vector<SourceError>& errors);
+// (or the first ones, when a fault makes the rest meaningless). Warnings are in
+// book.warnings, or among the errors with options.strict.
+bool parseBookSource(std::string_view source, SourceBook& book, std::vector<SourceError>& errors,
+                     const SourceOptions& options = {});
 
-// "FILE:LINE:COLUMN: message" (column left out when 0).
+// "FILE:LINE:COLUMN: message", or "FILE:LINE:COLUMN: warning: message" (column left
+// out when 0).
 std::string formatSourceError(const std::string& file, const SourceError& e);
 
 // The text of `octavo build --help` that describes the format.

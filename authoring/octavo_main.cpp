@@ -89,17 +89,19 @@ bool readerProgram(const std::string& path, std::vector<std::uint8_t>& program,
 }
 
 // Source to blocks, with every fault of the source reported; returns an exit code.
-int sourceToBlocks(const std::string& path, BookBlocks& blocks) {
+int sourceToBlocks(const std::string& path, const SourceOptions& options, BookBlocks& blocks) {
   std::vector<std::uint8_t> bytes;
   if (!readFile(path, bytes)) return fail(ExitUsage, "cannot read " + path);
   SourceBook book;
   std::vector<SourceError> errors;
   if (!parseBookSource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       book, errors)) {
+                       book, errors, options)) {
     for (const SourceError& e : errors)
       std::fprintf(stderr, "%s\n", formatSourceError(path, e).c_str());
     return ExitLimit;
   }
+  for (const SourceError& w : book.warnings)
+    std::fprintf(stderr, "%s\n", formatSourceError(path, w).c_str());
   std::string error;
   if (!buildBlocks(book.spec, blocks, error)) return fail(ExitLimit, path + ": " + error);
   return ExitDone;
@@ -153,12 +155,16 @@ int main(int argc, char** argv) {
 
   std::string source, out, header, text, reader, file;
   bool force = false;
+  SourceOptions sourceOptions;
 
   CLI::App* build = app.add_subcommand("build", "Build a book executable from a book source");
   build->add_option("BOOK", source, "The book source (.md)")->required();
   build->add_option("-o,--output", out, "The book executable to write")->required();
   build->add_option("--reader", reader,
                     "Use this reader program instead of the one octavo carries");
+  build->add_flag("--strict", sourceOptions.strict,
+                  "Refuse what would otherwise be a warning (such as a character written as "
+                  "its stand-in)");
   build->footer(BookSourceFormatHelp);
 
   CLI::App* blocks = app.add_subcommand(
@@ -166,6 +172,7 @@ int main(int argc, char** argv) {
   blocks->add_option("BOOK", source, "The book source (.md)")->required();
   blocks->add_option("--header", header, "The header block file to write")->required();
   blocks->add_option("--text", text, "The text block file to write")->required();
+  blocks->add_flag("--strict", sourceOptions.strict, "Refuse what would otherwise be a warning");
 
   CLI::App* link = app.add_subcommand(
       "link", "Write two raw blocks, made by anything, into a book executable, byte for byte");
@@ -230,11 +237,11 @@ int main(int argc, char** argv) {
 
   BookBlocks bb;
   if (*build) {
-    if (const int rc = sourceToBlocks(source, bb)) return rc;
+    if (const int rc = sourceToBlocks(source, sourceOptions, bb)) return rc;
     return writeBook(bb, reader, out);
   }
   if (*blocks) {
-    if (const int rc = sourceToBlocks(source, bb)) return rc;
+    if (const int rc = sourceToBlocks(source, sourceOptions, bb)) return rc;
     if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
     if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
     return ExitDone;

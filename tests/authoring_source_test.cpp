@@ -111,6 +111,14 @@ TEST(SourceSections, MarkLineThenBoldHeadingStartEachSection) {
   EXPECT_EQ(p.book.sourceLines[7], 12);
 }
 
+// Emphasis nested 50,000 deep (100,000 asterisks on each side of an x) is walked
+// without recursion: the innermost kind, bold, is stored.
+TEST(SourceNesting, DeepEmphasisIsReadWithoutRunningOutOfStack) {
+  const Parsed p = parse(Front + std::string(100000, '*') + "x" + std::string(100000, '*') + "\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  EXPECT_EQ(p.book.text, (std::vector<std::string>{"\x06x\x05"}));
+}
+
 TEST(SourceSections, BookWithoutHeadingsHasNoSections) {
   const Parsed p = parse(Front + "just text\n");
   ASSERT_TRUE(p.ok) << allErrors(p);
@@ -144,6 +152,14 @@ TEST(SourceFrontMatter, EveryKeyReachesTheHeader) {
   EXPECT_EQ(s.leftMargin, 80);
   EXPECT_EQ(s.outputOptions, 1);
   EXPECT_EQ(p.book.width, 30u);
+}
+
+TEST(SourceFrontMatter, QuotedTextsMayRunOverLinesAndHoldTheirQuotes) {
+  const Parsed p =
+      parse("---\ntitle: \"a \\\" b\"\ninfo:\n  - 'it''s'\n  - \"one\n    two\"\n---\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  EXPECT_EQ(p.book.spec.title, "a \" b");
+  EXPECT_EQ(p.book.spec.infoLines, (std::vector<std::string>{"it's", "one two"}));
 }
 
 TEST(SourceFrontMatter, Defaults) {
@@ -193,21 +209,37 @@ std::string repeated(const std::string& line, int n) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceErrors,
     ::testing::Values(
-        ErrorCase{"CurlyQuote",
-                  Front + "ab\xE2\x80\x99"
+        ErrorCase{"CharacterWithoutStandIn",
+                  Front + "ab\xE4\xB8\xAD"
                           "c\n",
-                  5, 3, "U+2019"},
-        ErrorCase{"ColumnCountsCharacters", Front + "\xC3\xA9\xC3\xA9\xE2\x80\x94\n", 5, 3,
-                  "no code in code page 437"},
+                  5, 3,
+                  "\xE4\xB8\xAD (U+4E2D) has no code in code page 437 and no stand-in; the PC "
+                  "character set has Latin letters"},
+        ErrorCase{"ColumnCountsCharacters", Front + "\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\n", 5, 3,
+                  "\xF0\x9F\x98\x80 (U+1F600) has no code in code page 437"},
+        // Decomposed letters are composed first: e and a combining acute accent are one
+        // character, so the column after them is 2.
+        ErrorCase{"ColumnCountsComposedCharacters", Front + "e\xCC\x81\xE4\xB8\xAD\n", 5, 2,
+                  "U+4E2D"},
         ErrorCase{"Tilde", Front + "a~b\n", 5, 2, "tilde"},
         ErrorCase{"TildeInCodeBlock", Front + "x\n\n    a ~\n", 7, 7, "tilde"},
-        ErrorCase{"FormatCodeCharacter", Front + "I \xE2\x99\xA5 it\n", 5, 3, "control code"},
+        ErrorCase{"FormatCodeCharacter", Front + "I \xE2\x99\xA5 it\n", 5, 3,
+                  "\xE2\x99\xA5 (U+2665) cannot stand in a book: the book uses its code, 3, to "
+                  "mark the start of underlined text; write \"hearts\" or \"<3\" instead"},
         ErrorCase{"ControlCharacter",
                   Front + "a\x07"
                           "b\n",
                   5, 2, "control character"},
         ErrorCase{"NotUtf8", Front + "a\xFF\n", 5, 2, "not UTF-8"},
-        ErrorCase{"EntityWithoutPcCode", Front + "a &#8212; b\n", 5, 3, "U+2014"},
+        ErrorCase{"EntityWithoutPcCode", Front + "a &#20013; b\n", 5, 3,
+                  "&#20013;, that is \xE4\xB8\xAD (U+4E2D), has no code in code page 437"},
+        // What the author wrote, where they wrote it, after an entity and an escape that
+        // each give one character.
+        ErrorCase{"EntityForNoCharacter", Front + "&amp; \\* &#0; x\n", 5, 10,
+                  "&#0; names no character a text can hold"},
+        ErrorCase{"NamedEntityAfterEntities", Front + "&eacute;&amp;&hearts;\n", 5, 14,
+                  "&hearts;: \xE2\x99\xA5 (U+2665) cannot stand in a book"},
+        ErrorCase{"EntityForTilde", Front + "a&#126;\n", 5, 2, "&#126;, that is ~ (U+007E),"},
         ErrorCase{"HeadingTooLong", Front + "text\n# " + std::string(41, 'h') + "\n", 6, 1,
                   "at most 40"},
         ErrorCase{"TooManySections", Front + headings(57), 61, 1, "at most 56 sections"},
@@ -245,11 +277,27 @@ INSTANTIATE_TEST_SUITE_P(
         // 65 quotation levels indent by 260 blanks: refused at once, however deep.
         ErrorCase{"QuotationsTooDeep", Front + std::string(65, '>') + " x\n", 5, 1,
                   "nested too deeply"},
-        ErrorCase{"UnknownKey", "---\ntitle: T\ncolor-scheme: 1\n---\n", 3, 1, "unknown key"},
+        ErrorCase{"UnknownKeyNearAKnownOne", "---\ntitle: T\ncolor-scheme: 1\n---\n", 3, 1,
+                  "unknown key \"color-scheme\"; did you mean \"colour-scheme\"? (known: title,"},
+        ErrorCase{"UnknownKeyNearNone", "---\ntitle: T\nauthor: A\n---\n", 3, 1,
+                  "unknown key \"author\" (known: title,"},
+        ErrorCase{"UnknownKeySlipped", "---\ntitle: T\nwidht: 30\n---\n", 3, 1,
+                  "did you mean \"width\"?"},
+        // A quotation mark that is never closed, an empty title and a map are not titles.
+        ErrorCase{"UnclosedQuote", "---\ntitle: \"unclosed\nwidth: 30\n---\n", 2, 8,
+                  "title: the quotation mark that opens here is not closed"},
+        ErrorCase{"UnclosedSingleQuote", "---\ntitle: 'it''s\n---\n", 2, 8,
+                  "the quotation mark that opens here is not closed"},
+        ErrorCase{"EmptyTitle", "---\ntitle:\nwidth: 30\n---\n", 2, 1, "the title is empty"},
+        ErrorCase{"EmptyQuotedTitle", "---\ntitle: \"\"\n---\n", 2, 8, "the title is empty"},
+        ErrorCase{"MapAsTitle", "---\ntitle: {a: b}\n---\n", 2, 8, "title must be a text"},
+        ErrorCase{"MapAsInfoLine", "---\ntitle: T\ninfo: [{a: b}]\n---\n", 3, 8,
+                  "info line 1 must be a text"},
         // Two lists of two title lines would otherwise make four, more than fit.
         ErrorCase{"KeyTwice", "---\ntitle: T\ntitle-lines: [a, b]\ntitle-lines: [c, d]\n---\n", 4,
                   1, "title-lines is set twice"},
-        ErrorCase{"TitleWithoutPcCode", "---\ntitle: \"a\xE2\x80\x94\"\n---\n", 2, 8, "U+2014"},
+        ErrorCase{"TitleWithoutPcCode", "---\ntitle: \"a\xE4\xB8\xAD\"\n---\n", 2, 10,
+                  "title: \xE4\xB8\xAD (U+4E2D) has no code"},
         ErrorCase{"BadYaml", "---\ntitle: [a\n---\n", 3, 1, "front matter"}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -241,12 +241,41 @@ TEST_F(OctavoTool, LinkRefusesBrokenBlocksUnlessForced) {
 }
 
 TEST_F(OctavoTool, FaultsOfTheSourceAreNamedAndNothingIsWritten) {
-  writeBytes(dir / "b.md", "---\ntitle: T\n---\nsay \xE2\x80\x9Chi\xE2\x80\x9D\n");
+  writeBytes(dir / "b.md", "---\ntitle: T\n---\nsay \xE4\xB8\xADhi\xE2\x99\xA0\n");
   const CommandRun r = run(tool("build " + at("b.md") + " -o " + at("book")));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.output.find(at("b.md") + ":4:5: character U+201C"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find(at("b.md") + ":4:8: character U+201D"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(at("b.md") + ":4:5: \xE4\xB8\xAD (U+4E2D) has no code in code page 437"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(at("b.md") + ":4:8: \xE2\x99\xA0 (U+2660) cannot stand in a book"),
+            std::string::npos)
+      << r.output;
   EXPECT_FALSE(fs::exists(dir / "book"));
+}
+
+// Word-processor punctuation: each kind one warning with its count and first place, and
+// the book is made; --strict refuses it.
+TEST_F(OctavoTool, StandInsAreWarnedOnceEachAndStrictRefusesThem) {
+  writeBytes(dir / "b.md", "---\ntitle: T\n---\nsay \xE2\x80\x9Chi\xE2\x80\x9D \xE2\x80\x94 "
+                           "it\xE2\x80\x99s\n\nit\xE2\x80\x99s\n");
+  const CommandRun r = run(tool("build " + at("b.md") + " -o " + at("book")));
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output,
+            at("b.md") + ":4:5: warning: 1 \xC3\x97 \xE2\x80\x9C (U+201C) written as \"\n" +
+                at("b.md") + ":4:8: warning: 1 \xC3\x97 \xE2\x80\x9D (U+201D) written as \"\n" +
+                at("b.md") + ":4:10: warning: 1 \xC3\x97 \xE2\x80\x94 (U+2014) written as --\n" +
+                at("b.md") + ":4:14: warning: 2 \xC3\x97 \xE2\x80\x99 (U+2019) written as '\n");
+  EXPECT_TRUE(fs::exists(dir / "book"));
+
+  const CommandRun strict = run(tool("build --strict " + at("b.md") + " -o " + at("strict")));
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_NE(strict.output.find(at("b.md") +
+                               ":4:14: 2 \xC3\x97 \xE2\x80\x99 (U+2019) has no code in "
+                               "code page 437 (without --strict: written as ')\n"),
+            std::string::npos)
+      << strict.output;
+  EXPECT_EQ(strict.output.find("warning"), std::string::npos) << strict.output;
+  EXPECT_FALSE(fs::exists(dir / "strict"));
 }
 
 TEST_F(OctavoTool, ExitCodes) {
