@@ -2,8 +2,6 @@
 // job on the print spooler, as OCTAVO_PRINTER says.
 #include "platform/printer_port.h"
 
-#include <cups/cups.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <signal.h>
@@ -20,6 +18,7 @@
 #include <string_view>
 
 #include "platform/host.h"
+#include "platform/print_spooler.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -28,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view SpoolerPrefix = "cups:";
 constexpr double DefaultIdleSeconds = 5;
-constexpr const char* JobTitle = "Octavo";
 constexpr std::uint8_t PrinterReady = PrinterNotBusy | PrinterSelected;
 constexpr std::uint8_t PrinterOffLine = PrinterNotBusy; // not selected
 constexpr unsigned UsbPrinterMajor = 180;               // the usblp driver's devices
@@ -43,8 +41,7 @@ struct Port {
   bool usb = false;
   Clock::duration idle = std::chrono::seconds(5);
   // The spooler job being written.
-  http_t* job = nullptr;
-  std::string jobQueue;
+  SpoolerJob job;
   Clock::time_point lastWrite{};
 };
 
@@ -115,73 +112,8 @@ bool pathWrite(const std::uint8_t* bytes, std::size_t count) {
 
 // --- the print spooler ---
 
-// The spooler's library is loaded at the first use of a "cups:" printer, not at the
-// start: it brings some thirty libraries of its own that a book's start would
-// otherwise pay for. Only the declarations of its headers are used here.
-constexpr const char* SpoolerLibraryName = "libcups.so.2";
-
-// The library's functions this port calls, under their own names.
-struct SpoolerCalls {
-  decltype(&::cupsGetNamedDest) cupsGetNamedDest = nullptr;
-  decltype(&::cupsGetOption) cupsGetOption = nullptr;
-  decltype(&::cupsFreeDests) cupsFreeDests = nullptr;
-  decltype(&::cupsServer) cupsServer = nullptr;
-  decltype(&::cupsEncryption) cupsEncryption = nullptr;
-  decltype(&::ippPort) ippPort = nullptr;
-  decltype(&::httpConnect2) httpConnect2 = nullptr;
-  decltype(&::httpFlushWrite) httpFlushWrite = nullptr;
-  decltype(&::httpClose) httpClose = nullptr;
-  decltype(&::cupsCreateJob) cupsCreateJob = nullptr;
-  decltype(&::cupsStartDocument) cupsStartDocument = nullptr;
-  decltype(&::cupsWriteRequestData) cupsWriteRequestData = nullptr;
-  decltype(&::cupsFinishDocument) cupsFinishDocument = nullptr;
-  decltype(&::cupsCancelJob2) cupsCancelJob2 = nullptr;
-};
-
-struct SpoolerLibrary {
-  std::string name = SpoolerLibraryName;
-  bool tried = false; // loading is tried once; a library that is missing stays missing
-  bool loaded = false;
-  SpoolerCalls calls;
-};
-
-SpoolerLibrary spoolerLibrary;
-
-template <typename F> bool bindCall(void* library, const char* symbol, F& call) {
-  call = reinterpret_cast<F>(::dlsym(library, symbol));
-  return call != nullptr;
-}
-
-// The spooler's functions, or nullptr when its library is not installed (or lacks one
-// of them): then no spooler printer is ready.
-const SpoolerCalls* cups() {
-  SpoolerLibrary& lib = spoolerLibrary;
-  if (!lib.tried) {
-    lib.tried = true;
-    void* handle = ::dlopen(lib.name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    SpoolerCalls& c = lib.calls;
-    lib.loaded = handle && bindCall(handle, "cupsGetNamedDest", c.cupsGetNamedDest) &&
-                 bindCall(handle, "cupsGetOption", c.cupsGetOption) &&
-                 bindCall(handle, "cupsFreeDests", c.cupsFreeDests) &&
-                 bindCall(handle, "cupsServer", c.cupsServer) &&
-                 bindCall(handle, "cupsEncryption", c.cupsEncryption) &&
-                 bindCall(handle, "ippPort", c.ippPort) &&
-                 bindCall(handle, "httpConnect2", c.httpConnect2) &&
-                 bindCall(handle, "httpFlushWrite", c.httpFlushWrite) &&
-                 bindCall(handle, "httpClose", c.httpClose) &&
-                 bindCall(handle, "cupsCreateJob", c.cupsCreateJob) &&
-                 bindCall(handle, "cupsStartDocument", c.cupsStartDocument) &&
-                 bindCall(handle, "cupsWriteRequestData", c.cupsWriteRequestData) &&
-                 bindCall(handle, "cupsFinishDocument", c.cupsFinishDocument) &&
-                 bindCall(handle, "cupsCancelJob2", c.cupsCancelJob2);
-    // Once loaded, the library stays for the rest of the program.
-    if (handle && !lib.loaded) ::dlclose(handle);
-  }
-  return lib.loaded ? &lib.calls : nullptr;
-}
-
-// A write to the spooler's connection must not end the program when cupsd has
-// closed it: SIGPIPE is held back while it runs and one it raised is dropped.
+// A write to the job's pipe must not end the program when lp has gone: SIGPIPE is
+// held back while it runs and one it raised is dropped; the write fails with EPIPE.
 struct BrokenPipeHeld {
   sigset_t pipe{};
   sigset_t old{};
@@ -207,87 +139,48 @@ struct BrokenPipeHeld {
   BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
 };
 
-const char* queueArgument() {
-  return port.name.empty() ? nullptr : port.name.c_str();
-}
-
 std::uint8_t spoolerStatus() {
-  const SpoolerCalls* c = cups();
-  if (!c) return PrinterIoError;
-  BrokenPipeHeld held;
-  cups_dest_t* dest = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, queueArgument(), nullptr);
-  if (!dest) return PrinterIoError;
-  const char* state = c->cupsGetOption("printer-state", dest->num_options, dest->options);
-  const char* accepting =
-      c->cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
-  const bool accepts = !accepting || std::strcmp(accepting, "true") == 0;
-  c->cupsFreeDests(1, dest);
-  return !stopped && accepts ? PrinterReady : PrinterOffLine;
-}
-
-// A job exists only once the library is loaded, so the calls on it find their functions.
-void dropJob() {
-  if (port.job) spoolerLibrary.calls.httpClose(port.job);
-  port.job = nullptr;
-  port.jobQueue.clear();
+  switch (spoolerQueueState(port.name)) {
+  case QueueState::Ready:
+    return PrinterReady;
+  case QueueState::Stopped:
+    return PrinterOffLine;
+  case QueueState::Missing:
+    break;
+  }
+  return PrinterIoError;
 }
 
 void endJob() {
-  if (!port.job) return;
-  BrokenPipeHeld held;
-  // a failure is not reported
-  spoolerLibrary.calls.cupsFinishDocument(port.job, port.jobQueue.c_str());
-  dropJob();
-}
-
-// A raw job on its own connection, so that status questions can go on meanwhile.
-bool startJob() {
-  const SpoolerCalls* c = cups();
-  if (!c) return false;
-  BrokenPipeHeld held;
-  std::string queue = port.name;
-  if (queue.empty()) {
-    cups_dest_t* dest = c->cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest) return false;
-    queue = dest->name;
-    c->cupsFreeDests(1, dest);
-  }
-  http_t* http = c->httpConnect2(c->cupsServer(), c->ippPort(), nullptr, AF_UNSPEC,
-                                 c->cupsEncryption(), 1, 30000, nullptr);
-  if (!http) return false;
-  const int id = c->cupsCreateJob(http, queue.c_str(), JobTitle, 0, nullptr);
-  if (id <= 0 || c->cupsStartDocument(http, queue.c_str(), id, JobTitle, CUPS_FORMAT_RAW, 1) !=
-                     HTTP_STATUS_CONTINUE) {
-    if (id > 0) c->cupsCancelJob2(http, queue.c_str(), id, 0);
-    c->httpClose(http);
-    return false;
-  }
-  port.job = http;
-  port.jobQueue = queue;
-  return true;
+  spoolerEndJob(port.job);
 }
 
 bool spoolerWrite(const std::uint8_t* bytes, std::size_t count) {
-  if (!port.job && !startJob()) return false;
-  BrokenPipeHeld held;
-  const SpoolerCalls& c = spoolerLibrary.calls;
-  const bool written = c.cupsWriteRequestData(port.job, reinterpret_cast<const char*>(bytes),
-                                              count) == HTTP_STATUS_CONTINUE &&
-                       c.httpFlushWrite(port.job) >= 0;
-  if (!written) {
-    dropJob(); // the spooler drops what it had; the next write starts a new job
+  // lp takes its input before it knows whether the queue takes the job: a queue
+  // that does not is found out first, so that the write fails rather than the job.
+  if (port.job.fd < 0 &&
+      !(spoolerQueueState(port.name) == QueueState::Ready && spoolerStartJob(port.name, port.job)))
     return false;
+  BrokenPipeHeld held;
+  while (count > 0) {
+    const ssize_t n = ::write(port.job.fd, bytes, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      endJob(); // lp has gone; the next write starts a new job
+      return false;
+    }
+    bytes += n;
+    count -= static_cast<std::size_t>(n);
   }
   port.lastWrite = Clock::now();
   return true;
 }
 
 int idleHook() {
-  if (!port.job) return -1;
+  if (!printerJobOpen()) return -1;
   const Clock::time_point now = Clock::now();
   printerIdleCheck(now);
-  if (!port.job) return -1;
+  if (!printerJobOpen()) return -1;
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(port.lastWrite + port.idle - now);
   return left.count() < 0 ? 0 : static_cast<int>(left.count()) + 1;
@@ -350,17 +243,11 @@ void printerClose() {
 }
 
 void printerIdleCheck(std::chrono::steady_clock::time_point now) {
-  if (port.job && now - port.lastWrite >= port.idle) endJob();
+  if (printerJobOpen() && now - port.lastWrite >= port.idle) endJob();
 }
 
 bool printerJobOpen() {
-  return port.job != nullptr;
-}
-
-void printerSpoolerLibrary(const char* soname) {
-  endJob(); // a job open on the library loaded so far ends on it
-  spoolerLibrary = SpoolerLibrary{};
-  spoolerLibrary.name = soname;
+  return port.job.fd >= 0;
 }
 
 std::uint8_t pcStatusFromLinux(int status, bool usb) {

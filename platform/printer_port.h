@@ -7,10 +7,10 @@
 // - a regular file, created when absent and appended to: collects the stream; always
 //   ready;
 // - "cups:QUEUE", or "cups:" for the default destination: a raw job on the print
-//   spooler, written as it comes and ended after OCTAVO_PRINTER_IDLE seconds (default
-//   5) without a write, and when the program ends; ready while the queue exists,
-//   accepts jobs and is not stopped; not ready when the spooler's library is not
-//   installed (it is loaded at the first use, not at the start);
+//   spooler (through its client commands, platform/print_spooler.h), written as it
+//   comes and ended after OCTAVO_PRINTER_IDLE seconds (default 5) without a write,
+//   and when the program ends; ready while the queue exists, accepts jobs and is not
+//   stopped; not ready when the spooler's commands are not installed;
 // - unset, or a target that cannot be opened: not ready.
 #pragma once
 
@@ -39,11 +39,6 @@ void printerClose();
 void printerIdleCheck(std::chrono::steady_clock::time_point now);
 // A spooler job has been written to and not yet ended.
 bool printerJobOpen();
-
-// Names the print spooler's library (normally "libcups.so.2", loaded at the first use
-// of a "cups:" printer), so that tests can see the port on a machine without it; the
-// next use of the spooler loads the library named. Ends a job that is open.
-void printerSpoolerLibrary(const char* soname);
 
 // The PC status byte for a status the Linux printer drivers report (the parallel
 // port's status register; the USB printer class has no busy line, so usb is taken

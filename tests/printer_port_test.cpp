@@ -10,10 +10,11 @@
 
 #include <csignal>
 
-#include <cups/cups.h>
-
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "platform/bios.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/print_spooler.h"
 #include "platform/printer_port.h"
 #include "tests/support/reader_harness.h"
 
@@ -118,15 +120,69 @@ TEST_F(PrinterPort, DeviceWithoutStatusQueryIsReady) {
   EXPECT_TRUE(write("text"));
 }
 
-TEST_F(PrinterPort, SpoolerWithoutItsLibraryIsNotReadyAndTakesNoWrite) {
-  printerSpoolerLibrary("liboctavo-no-such-library.so.2");
+TEST_F(PrinterPort, SpoolerWithoutItsCommandsIsNotReadyAndTakesNoWrite) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", tempDir().c_str(), 1); // an empty folder: no lp, no lpstat
   for (const char* target : {"cups:", "cups:octavo-test"}) {
     open(target);
     EXPECT_EQ(biosStatus() & 0xB8, PrinterIoError) << target;
     EXPECT_FALSE(write("x")) << target;
     EXPECT_FALSE(printerJobOpen()) << target;
   }
-  printerSpoolerLibrary("libcups.so.2");
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(PrinterPort, SpoolerQueueNameReachesTheCommandsAsOneArgument) {
+  // Through a shell, the name would run a command of its own.
+  const fs::path made = tempDir() / "made";
+  open("cups:x;touch " + made.string() + ";x");
+  EXPECT_FALSE(ready(biosStatus()));
+  EXPECT_FALSE(write("x"));
+  printerClose();
+  EXPECT_FALSE(fs::exists(made));
+}
+
+TEST(SpoolerAnswers, LpstatOutputIsReadForTheQueueNamed) {
+  const struct {
+    const char* output;
+    const char* queue;
+    QueueState state;
+    const char* what;
+  } cases[] = {
+      {"printer q is idle.  enabled since Mon Dec 21 03:04:59 2026\n"
+       "q accepting requests since Mon Dec 21 03:04:59 2026\n",
+       "q", QueueState::Ready, "idle and accepting"},
+      {"printer q now printing q-12.  enabled since Mon Dec 21 03:04:59 2026\n"
+       "q accepting requests since Mon Dec 21 03:04:59 2026\n",
+       "q", QueueState::Ready, "printing and accepting"},
+      {"printer q disabled since Mon Dec 21 03:05:03 2026 -\n\tPaused\n"
+       "q accepting requests since Mon Dec 21 03:05:03 2026\n",
+       "q", QueueState::Stopped, "stopped"},
+      {"printer q is idle.  enabled since Mon Dec 21 03:05:03 2026\n\tRejecting Jobs\n"
+       "q not accepting requests since Mon Dec 21 03:05:03 2026 -\n\tRejecting Jobs\n",
+       "q", QueueState::Stopped, "rejecting jobs"},
+      {"", "q", QueueState::Missing, "no such queue: nothing on standard output"},
+      {"printer q2 is idle.  enabled since Mon Dec 21 03:04:59 2026\n"
+       "q2 accepting requests since Mon Dec 21 03:04:59 2026\n",
+       "q", QueueState::Missing, "another queue whose name begins with this one's"},
+      {"printer q is idle.  enabled since Mon Dec 21 03:04:59 2026\n"
+       "q accepting requests since Mon Dec 21 03:04:59 2026",
+       "q", QueueState::Ready, "no line end after the last line"},
+      {"q accepting requests since Mon Dec 21 03:04:59 2026\n", "q", QueueState::Ready,
+       "a class: no printer line"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(queueStateFromLpstat(c.output, c.queue), c.state) << c.what;
+
+  const struct {
+    const char* output;
+    const char* queue;
+  } defaults[] = {
+      {"system default destination: office\n", "office"},
+      {"system default destination: office/duplex\n", "office"},
+      {"no system default destination\n", ""},
+      {"", ""},
+  };
+  for (const auto& d : defaults) EXPECT_EQ(defaultQueueFromLpstat(d.output), d.queue) << d.output;
 }
 
 TEST(PrinterStatusBits, LinuxStatusMapsToThePcBits) {
@@ -196,31 +252,44 @@ struct TestQueueInfo {
   std::string why;
 };
 
+// What a CUPS client command writes on standard output, in the C locale.
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(("LC_ALL=C " + command + " 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
 TestQueueInfo findTestQueue() {
   TestQueueInfo info;
-  cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, TestQueue, nullptr);
-  if (!dest) {
-    info.why = std::string("no print spooler with the queue ") + TestQueue +
-               " (.ci/run starts one): " + cupsLastErrorString();
+  // "device for octavo-test: /path/octavo-test.prn" (or with the file: scheme)
+  const std::string line = commandOutput(std::string("lpstat -v ") + TestQueue);
+  const std::string prefix = std::string("device for ") + TestQueue + ": ";
+  if (line.rfind(prefix, 0) != 0) {
+    info.why = std::string("no CUPS scheduler with the queue ") + TestQueue +
+               " (.ci/run starts one; see README.md)";
     return info;
   }
-  const char* uri = cupsGetOption("device-uri", dest->num_options, dest->options);
-  const std::string device = uri ? uri : "";
-  cupsFreeDests(1, dest);
-  if (device.rfind("file:", 0) != 0) {
+  std::string device = line.substr(prefix.size());
+  while (!device.empty() && (device.back() == '\n' || device.back() == ' ')) device.pop_back();
+  for (const char* scheme : {"file://", "file:"})
+    if (device.rfind(scheme, 0) == 0) device = device.substr(std::strlen(scheme));
+  if (device.empty() || device[0] != '/') {
     info.why = std::string("the queue ") + TestQueue + " does not print to a file: " + device;
     return info;
   }
   info.found = true;
-  info.output = device.rfind("file://", 0) == 0 ? device.substr(7) : device.substr(5);
+  info.output = device;
   return info;
 }
 
 int activeJobs() {
-  cups_job_t* jobs = nullptr;
-  const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, TestQueue, 0, CUPS_WHICHJOBS_ACTIVE);
-  cupsFreeJobs(n, jobs);
-  return n;
+  const std::string jobs = commandOutput(std::string("lpstat -o ") + TestQueue);
+  return static_cast<int>(std::count(jobs.begin(), jobs.end(), '\n'));
 }
 
 // Waits until the spooler has finished every job of the queue (it writes the file
@@ -237,21 +306,14 @@ void forgetOutput(const fs::path& output) {
   fs::remove(output, ec);
 }
 
-bool queueRequest(ipp_op_t op) {
-  ipp_t* request = ippNewRequest(op);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0,
-                   "/printers/%s", TestQueue);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               cupsUser());
-  ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-  return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+// cupsdisable, cupsenable, cupsreject or cupsaccept on the test queue.
+bool queueCommand(const char* command) {
+  return std::system((std::string(command) + " " + TestQueue + " 2>/dev/null").c_str()) == 0;
 }
 
 // Runs a two-line book program in a pseudo-terminal, prints it on the test queue
 // (Epson, page length 13, no pause) with a long idle time, sends the signal once the
-// printing is done, and returns the program's wait status.
+// printing is done (to its process group), and returns the program's wait status.
 int printThenSignal(const TestQueueInfo&, int sig) {
   BookSpec book = numberedBook(2);
   BookBlocks blocks;
@@ -301,7 +363,9 @@ int printThenSignal(const TestQueueInfo&, int sig) {
     EXPECT_EQ(::write(master, keys, length), static_cast<ssize_t>(length));
     settle();
   }
-  kill(pid, sig);
+  // To the program's whole process group, as a closing terminal sends its hang-up:
+  // the lp that holds the job must not end with it.
+  kill(-pid, sig);
   int status = 0;
   waitpid(pid, &status, 0);
   close(master);
@@ -313,6 +377,7 @@ int printThenSignal(const TestQueueInfo&, int sig) {
 TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
   const TestQueueInfo queue = findTestQueue();
   if (!queue.found) GTEST_SKIP() << queue.why;
+  queueCommand("cancel -a"); // jobs an earlier run left behind
 
   // Every byte value, in writes of different sizes; the job ends when the port closes.
   std::string all;
@@ -330,17 +395,13 @@ TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
   EXPECT_EQ(spooledOutput(queue.output), all);
 
   // "cups:" is the default destination, when the test queue is the default.
-  if (cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr)) {
-    const bool isDefault = std::string(d->name) == TestQueue;
-    cupsFreeDests(1, d);
-    if (isDefault) {
-      forgetOutput(queue.output);
-      open("cups:");
-      EXPECT_EQ(biosStatus(), 0x90);
-      EXPECT_TRUE(write("default\r\n"));
-      printerClose();
-      EXPECT_EQ(spooledOutput(queue.output), "default\r\n");
-    }
+  if (defaultQueueFromLpstat(commandOutput("lpstat -d")) == TestQueue) {
+    forgetOutput(queue.output);
+    open("cups:");
+    EXPECT_EQ(biosStatus(), 0x90);
+    EXPECT_TRUE(write("default\r\n"));
+    printerClose();
+    EXPECT_EQ(spooledOutput(queue.output), "default\r\n");
   }
 
   // The job ends by itself after the idle time without a write, not before.
@@ -371,17 +432,19 @@ TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
 
   // A stopped queue, and one that rejects jobs, are not ready.
   open(std::string("cups:") + TestQueue);
-  if (queueRequest(IPP_OP_PAUSE_PRINTER)) {
+  if (queueCommand("cupsdisable")) {
     EXPECT_FALSE(ready(biosStatus())) << "stopped";
-    queueRequest(IPP_OP_RESUME_PRINTER);
+    EXPECT_FALSE(write("x")) << "stopped";
+    queueCommand("cupsenable");
   } else {
-    ADD_FAILURE() << "cannot stop the queue: " << cupsLastErrorString();
+    ADD_FAILURE() << "cannot stop the queue";
   }
-  if (queueRequest(IPP_OP_CUPS_REJECT_JOBS)) {
+  if (queueCommand("cupsreject")) {
     EXPECT_FALSE(ready(biosStatus())) << "rejecting jobs";
-    queueRequest(IPP_OP_CUPS_ACCEPT_JOBS);
+    EXPECT_FALSE(write("x")) << "rejecting jobs";
+    queueCommand("cupsaccept");
   } else {
-    ADD_FAILURE() << "cannot make the queue reject jobs: " << cupsLastErrorString();
+    ADD_FAILURE() << "cannot make the queue reject jobs";
   }
   EXPECT_EQ(biosStatus(), 0x90);
 

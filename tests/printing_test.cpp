@@ -279,8 +279,9 @@ TEST_F(Printing, RefusedPageLengthAsksRangeAndLengthAgain) {
 
 TEST_F(Printing, PrinterNotReadyBeepsAndSendsNothing) {
   const fs::path missing = dir / "no-such-dir" / "lpt1.prn";
-  // The spooler printer on a machine where the spooler's library is not installed.
-  printerSpoolerLibrary("liboctavo-no-such-library.so.2");
+  // The spooler printer on a machine where the spooler's commands are not installed.
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", dir.c_str(), 1);
   for (const char* target : {"", missing.c_str(), "cups:"}) {
     setenv("OCTAVO_PRINTER", target, 1);
     run(numberedBook(3), "p Esc");
@@ -289,7 +290,7 @@ TEST_F(Printing, PrinterNotReadyBeepsAndSendsNothing) {
     EXPECT_FALSE(bottomShowed(" <H>ewlett")) << target;
     EXPECT_FALSE(fs::exists(missing));
   }
-  printerSpoolerLibrary("libcups.so.2");
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST(PrintingBanner, YellowOnBlueAtTheLeftOfTheBottomRow) {
