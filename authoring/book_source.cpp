@@ -17,8 +17,10 @@
 
 #include "authoring/char_substitution.h"
 #include "authoring/cp437_map.h"
+#include "authoring/heading_attributes.h"
 #include "authoring/line_encoder.h"
 #include "authoring/source_places.h"
+#include "authoring/volumes.h"
 #include "book/book_header.h"
 #include "book/text_block.h"
 #include "host/cp437.h"
@@ -169,8 +171,6 @@ struct Reader {
   SourceBook* book = nullptr;
   unsigned width = 76;
   std::vector<OutLine> out;
-  unsigned sections = 0;
-  bool tooManySections = false;
 
   int charColumn(int line, int byteColumn) const {
     if (line < 1 || line > static_cast<int>(lines.size()) || byteColumn < 1) return byteColumn;
@@ -668,12 +668,15 @@ struct Reader {
   void heading(cmark_node* n, const std::string& first, const std::string& rest, bool top,
                int start) {
     const int level = cmark_node_get_heading_level(n);
+    const int column = cmark_node_get_start_column(n);
     if (level > 1) {
+      std::vector<Cell> cells = paragraphCells(n, Style::Bold);
+      if (headingAttributes(cells, start, column).hasMenu)
+        error(start, column, "only a section heading (#) has a name in the contents menu");
       std::string f = first;
-      wrap(paragraphCells(n, Style::Bold), f, rest, start);
+      wrap(cells, f, rest, start);
       return;
     }
-    const int column = cmark_node_get_start_column(n);
     if (!top) {
       error(start, column,
             "a section heading must stand at the top level, not in a list or quotation");
@@ -683,34 +686,57 @@ struct Reader {
     InlineState st;
     int line = start, col = column;
     inlines(n, Style::Plain, 0, 1, cells, st, line, col);
-    std::string item;
-    for (const Cell& c : cells) item += c.hardBreak ? ' ' : static_cast<char>(c.ch);
-    while (!item.empty() && item.back() == ' ') item.pop_back();
-    while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+    const HeadingAttributes attributes = headingAttributes(cells, start, column);
+    std::string item = trimmedText(cells);
     if (item.empty())
       error(start, column, "a section heading needs a text: it is the section's menu item");
     if (item.find(static_cast<char>(TabCode)) != std::string::npos)
       error(start, column, "a section heading cannot hold a tab");
-    if (item.size() > 40)
+    std::string menu = item;
+    if (attributes.hasMenu) {
+      menu = attributes.menu;
+      if (menu.empty()) error(start, column, "the menu name in {menu=\"\"} is empty");
+      if (menu.size() > 40)
+        error(start, column,
+              "the menu name \"" + menu.substr(0, 40) + "...\" has " + std::to_string(menu.size()) +
+                  " characters; a menu item holds at most 40");
+    } else if (item.size() > 40) {
       error(start, column,
             "the heading \"" + item.substr(0, 40) + "...\" has " + std::to_string(item.size()) +
-                " characters; a menu item holds at most 40");
-    ++sections;
-    if (sections > MaxMenuItems && !tooManySections) {
-      tooManySections = true;
-      error(start, column,
-            "section 57: a book holds at most 56 sections (the contents menu holds 56 items)");
+                " characters; a menu item holds at most 40: give the section a shorter menu "
+                "name by ending the heading with {menu=\"Short name\"}");
     }
     emitPlain("~", start, column);
     BookSection s;
-    s.menuItem = item.substr(0, 40);
+    s.menuItem = menu.substr(0, 40);
     s.firstLine = static_cast<std::uint16_t>(out.size() + 1 <= 0xFFFF ? out.size() + 1 : 0xFFFF);
     book->spec.sections.push_back(s);
+    book->headingLines.push_back(out.size());
     std::string text;
     text += static_cast<char>(BoldOn);
     text += item;
     text += static_cast<char>(BoldOff);
     emitPlain(text, start, column);
+  }
+
+  // Reads and takes off a trailing {...} block of a heading's cells.
+  HeadingAttributes headingAttributes(std::vector<Cell>& cells, int line, int column) {
+    std::string text;
+    for (const Cell& c : cells) text += c.hardBreak ? ' ' : static_cast<char>(c.ch);
+    HeadingAttributes attributes;
+    std::string why;
+    const std::size_t cut = findHeadingAttributes(text, attributes, why);
+    if (!why.empty()) error(line, column, why);
+    if (cut != std::string::npos) cells.resize(cut);
+    return attributes;
+  }
+
+  static std::string trimmedText(const std::vector<Cell>& cells) {
+    std::string text;
+    for (const Cell& c : cells) text += c.hardBreak ? ' ' : static_cast<char>(c.ch);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+    return text;
   }
 
   void codeBlock(cmark_node* n, std::string first, const std::string& rest, int start) {
@@ -1007,6 +1033,7 @@ std::size_t expandedWidth(const std::string& text) {
 } // namespace
 
 std::string formatSourceError(const std::string& file, const SourceError& e) {
+  if (e.line <= 0) return file + ": " + e.message;
   std::string s = file + ":" + std::to_string(e.line);
   if (e.column > 0) s += ":" + std::to_string(e.column);
   return s + (e.warning ? ": warning: " : ": ") + e.message;
@@ -1133,33 +1160,18 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
                   " characters once expanded (tabs as 8), " + std::to_string(w - 255) +
                   " more than the 255 a line holds");
   }
-  if (r.out.size() > MaxLines) {
-    const OutLine& l = r.out[MaxLines];
-    r.error(l.line, l.column > 0 ? l.column : 1,
-            "the book has " + std::to_string(r.out.size()) + " lines, " +
-                std::to_string(r.out.size() - MaxLines) +
-                " more than the 16800 it can hold; line 16801 comes from here");
-  }
   if (!r.errors.empty()) {
     errors = r.errors;
     return false;
   }
-  std::size_t total = 0, overflowAt = r.out.size();
-  for (std::size_t k = 0; k < r.out.size(); ++k) {
-    book.text.push_back(r.out[k].text);
-    book.sourceLines.push_back(r.out[k].line);
-    book.spec.lines.push_back(storeLine(r.out[k].text));
-    total += book.spec.lines.back().size() + 1;
-    if (total > TextBlockSize && overflowAt == r.out.size()) overflowAt = k;
+  for (const OutLine& l : r.out) {
+    book.text.push_back(l.text);
+    book.sourceLines.push_back(l.line);
+    book.spec.lines.push_back(storeLine(l.text));
   }
-  if (total > TextBlockSize) {
-    const OutLine& l = r.out[overflowAt];
-    r.error(l.line, l.column > 0 ? l.column : 1,
-            "the text needs " + std::to_string(total) + " bytes, " +
-                std::to_string(total - TextBlockSize) +
-                " more than the 64512 of the text block; book line " +
-                std::to_string(overflowAt + 1) + ", from here on, no longer fits");
-  }
+  // Lines, bytes and sections against what one book holds (volumes.cpp).
+  SourceError tooLong;
+  if (options.oneVolume && !fitsOneVolume(book, tooLong)) r.errors.push_back(tooLong);
   errors = r.errors;
   return errors.empty();
 }

@@ -19,12 +19,16 @@ struct SourceError {
 
 struct SourceOptions {
   bool strict = false; // warnings (stand-ins for characters, and the like) are errors
+  // False: the book may be longer than one book holds (lines, bytes of text, sections),
+  // to be split into volumes.
+  bool oneVolume = true;
 };
 
 struct SourceBook {
   BookSpec spec;                 // lines as stored (dictionary codes, raw lines)
   std::vector<std::string> text; // each line as CP437 text with format codes, before storing
   std::vector<int> sourceLines;  // the source line each book line comes from
+  std::vector<std::size_t> headingLines; // each section's heading, an index into text
   unsigned width = 76;
   std::vector<SourceError> warnings; // what the book shows otherwise than the source says
 };
@@ -36,7 +40,7 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
                      const SourceOptions& options = {});
 
 // "FILE:LINE:COLUMN: message", or "FILE:LINE:COLUMN: warning: message" (column left
-// out when 0).
+// out when 0, line too when 0).
 std::string formatSourceError(const std::string& file, const SourceError& e);
 
 // The text of `octavo build --help` that describes the format.

@@ -17,6 +17,8 @@
 #include "authoring/book_extract.h"
 #include "authoring/book_source.h"
 #include "authoring/embedded_reader.h"
+#include "authoring/plain_text_source.h"
+#include "authoring/volumes.h"
 #include "book/book_header.h"
 #include "book/dictionary.h"
 #include "book/text_block.h"
@@ -88,20 +90,54 @@ bool readerProgram(const std::string& path, std::vector<std::uint8_t>& program,
   return false;
 }
 
-// Source to blocks, with every fault of the source reported; returns an exit code.
-int sourceToBlocks(const std::string& path, const SourceOptions& options, BookBlocks& blocks) {
+// How a source is read: its format and, for plain text, its title and headings.
+struct SourceReading {
+  std::string from; // "markdown" or "text"; empty: by the file's extension
+  PlainTextOptions text;
+  SourceOptions options; // --strict; oneVolume false for --volumes
+};
+
+bool readStandardInput(std::vector<std::uint8_t>& bytes) {
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  return !std::ferror(stdin);
+}
+
+// A source read into a book, with every fault of the source reported; returns an exit
+// code. "-" is standard input.
+int readSource(const std::string& path, const SourceReading& how, SourceBook& book) {
   std::vector<std::uint8_t> bytes;
-  if (!readFile(path, bytes)) return fail(ExitUsage, "cannot read " + path);
-  SourceBook book;
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "stdin" : path;
+  if (standardInput ? !readStandardInput(bytes) : !readFile(path, bytes))
+    return fail(ExitUsage, "cannot read " + name);
+  std::string_view source(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const bool plainText = how.from.empty() ? path.ends_with(".txt") : how.from == "text";
+  PlainTextSource converted;
+  if (plainText) {
+    std::string why;
+    if (!plainTextToSource(source, how.text, converted, why))
+      return fail(ExitUsage, name + ": " + why);
+    source = converted.source;
+  }
   std::vector<SourceError> errors;
-  if (!parseBookSource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                       book, errors, options)) {
+  if (!parseBookSource(source, book, errors, how.options)) {
     for (const SourceError& e : errors)
-      std::fprintf(stderr, "%s\n", formatSourceError(path, e).c_str());
+      std::fprintf(stderr, "%s\n",
+                   formatSourceError(name, plainText ? converted.toText(e) : e).c_str());
     return ExitLimit;
   }
   for (const SourceError& w : book.warnings)
-    std::fprintf(stderr, "%s\n", formatSourceError(path, w).c_str());
+    std::fprintf(stderr, "%s\n",
+                 formatSourceError(name, plainText ? converted.toText(w) : w).c_str());
+  return ExitDone;
+}
+
+// Source to blocks, with every fault of the source reported; returns an exit code.
+int sourceToBlocks(const std::string& path, const SourceReading& how, BookBlocks& blocks) {
+  SourceBook book;
+  if (const int rc = readSource(path, how, book)) return rc;
   std::string error;
   if (!buildBlocks(book.spec, blocks, error)) return fail(ExitLimit, path + ": " + error);
   return ExitDone;
@@ -155,14 +191,32 @@ int main(int argc, char** argv) {
 
   std::string source, out, header, text, reader, file;
   bool force = false;
-  SourceOptions sourceOptions;
 
+  SourceReading reading;
   CLI::App* build = app.add_subcommand("build", "Build a book executable from a book source");
-  build->add_option("BOOK", source, "The book source (.md)")->required();
+  build
+      ->add_option("BOOK", source,
+                   "The book source (.md, or .txt for plain text; - reads standard input)")
+      ->required();
   build->add_option("-o,--output", out, "The book executable to write")->required();
+  build
+      ->add_option(
+          "--from", reading.from,
+          "The source's format: markdown, or text for plain text (default: text for a .txt file)")
+      ->check(CLI::IsMember({"markdown", "text"}));
+  build->add_option("--title", reading.text.title, "Plain text: the book's title");
+  build
+      ->add_option("--info", reading.text.info,
+                   "Plain text: a line of the Info box (may be given up to 10 times)")
+      ->allow_extra_args(false);
+  build->add_option("--heading", reading.text.headingPattern,
+                    "Plain text: a regular expression for the lines that start a section");
+  bool inVolumes = false;
+  build->add_flag("--volumes", inVolumes,
+                  "Write a book too long for one as volumes OUT-1, OUT-2, ...");
   build->add_option("--reader", reader,
                     "Use this reader program instead of the one octavo carries");
-  build->add_flag("--strict", sourceOptions.strict,
+  build->add_flag("--strict", reading.options.strict,
                   "Refuse what would otherwise be a warning (such as a character written as "
                   "its stand-in)");
   build->footer(BookSourceFormatHelp);
@@ -172,7 +226,7 @@ int main(int argc, char** argv) {
   blocks->add_option("BOOK", source, "The book source (.md)")->required();
   blocks->add_option("--header", header, "The header block file to write")->required();
   blocks->add_option("--text", text, "The text block file to write")->required();
-  blocks->add_flag("--strict", sourceOptions.strict, "Refuse what would otherwise be a warning");
+  blocks->add_flag("--strict", reading.options.strict, "Refuse what would otherwise be a warning");
 
   CLI::App* link = app.add_subcommand(
       "link", "Write two raw blocks, made by anything, into a book executable, byte for byte");
@@ -237,11 +291,28 @@ int main(int argc, char** argv) {
 
   BookBlocks bb;
   if (*build) {
-    if (const int rc = sourceToBlocks(source, sourceOptions, bb)) return rc;
-    return writeBook(bb, reader, out);
+    reading.options.oneVolume = !inVolumes;
+    if (!inVolumes) {
+      if (const int rc = sourceToBlocks(source, reading, bb)) return rc;
+      return writeBook(bb, reader, out);
+    }
+    SourceBook book;
+    if (const int rc = readSource(source, reading, book)) return rc;
+    std::vector<BookSpec> volumes;
+    std::string error;
+    if (!splitIntoVolumes(book, volumes, error)) return fail(ExitLimit, source + ": " + error);
+    std::vector<BookBlocks> built(volumes.size());
+    for (std::size_t v = 0; v < volumes.size(); ++v)
+      if (!buildBlocks(volumes[v], built[v], error)) return fail(ExitLimit, source + ": " + error);
+    if (volumes.size() == 1) return writeBook(built[0], reader, out); // it fits in one
+    for (std::size_t v = 0; v < volumes.size(); ++v)
+      if (const int rc = writeBook(built[v], reader, volumeFileName(out, v + 1))) return rc;
+    std::printf("%s: %zu volumes, %s to %s\n", source.c_str(), volumes.size(),
+                volumeFileName(out, 1).c_str(), volumeFileName(out, volumes.size()).c_str());
+    return ExitDone;
   }
   if (*blocks) {
-    if (const int rc = sourceToBlocks(source, sourceOptions, bb)) return rc;
+    if (const int rc = sourceToBlocks(source, reading, bb)) return rc;
     if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
     if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
     return ExitDone;

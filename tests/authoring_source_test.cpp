@@ -119,6 +119,45 @@ TEST(SourceNesting, DeepEmphasisIsReadWithoutRunningOutOfStack) {
   EXPECT_EQ(p.book.text, (std::vector<std::string>{"\x06x\x05"}));
 }
 
+struct HeadingCase {
+  const char* name;
+  std::string heading;  // the source line
+  std::string line;     // the book's heading line, without its bold codes
+  std::string menuItem; // "" for a bold line that starts no section
+};
+
+class SourceHeadings : public ::testing::TestWithParam<HeadingCase> {};
+
+TEST_P(SourceHeadings, TrailingAttributesGiveTheMenuNameAndAreLeftOut) {
+  const HeadingCase& c = GetParam();
+  const Parsed p = parse(Front + c.heading + "\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  ASSERT_FALSE(p.book.text.empty());
+  EXPECT_EQ(p.book.text.back(), "\x06" + c.line + "\x05");
+  if (c.menuItem.empty()) {
+    EXPECT_TRUE(p.book.spec.sections.empty());
+  } else {
+    ASSERT_EQ(p.book.spec.sections.size(), 1u);
+    EXPECT_EQ(p.book.spec.sections[0].menuItem, c.menuItem);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceHeadings,
+    ::testing::Values(
+        HeadingCase{"MenuName",
+                    "# The rights of a reader under this licence {menu=\"Legal rights\"}",
+                    "The rights of a reader under this licence", "Legal rights"},
+        HeadingCase{"MenuNameInSingleQuotes", "# Chapter One {menu='One'}", "Chapter One", "One"},
+        // pandoc writes ids and classes after headings; they mean nothing in a book.
+        HeadingCase{"IdAndClassLeftOut", "# Chapter One {#chapter-one .unnumbered}", "Chapter One",
+                    "Chapter One"},
+        HeadingCase{"IdAndMenuName", "# Chapter One {#c1 menu=\"I\"}", "Chapter One", "I"},
+        HeadingCase{"BracesOfTheTextKept", "# The set {1, 2}", "The set {1, 2}", "The set {1, 2}"},
+        HeadingCase{"BracesWithoutBlankKept", "# Sets{#a}", "Sets{#a}", "Sets{#a}"},
+        HeadingCase{"SubheadingIdLeftOut", "## Part two {#part-two}", "Part two", ""}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 TEST(SourceSections, BookWithoutHeadingsHasNoSections) {
   const Parsed p = parse(Front + "just text\n");
   ASSERT_TRUE(p.ok) << allErrors(p);
@@ -241,17 +280,40 @@ INSTANTIATE_TEST_SUITE_P(
                   "&hearts;: \xE2\x99\xA5 (U+2665) cannot stand in a book"},
         ErrorCase{"EntityForTilde", Front + "a&#126;\n", 5, 2, "&#126;, that is ~ (U+007E),"},
         ErrorCase{"HeadingTooLong", Front + "text\n# " + std::string(41, 'h') + "\n", 6, 1,
-                  "at most 40"},
-        ErrorCase{"TooManySections", Front + headings(57), 61, 1, "at most 56 sections"},
+                  "has 41 characters; a menu item holds at most 40: give the section a shorter "
+                  "menu name by ending the heading with {menu=\"Short name\"}"},
+        ErrorCase{"MenuNameTooLong", Front + "# Short {menu=\"" + std::string(41, 'm') + "\"}\n", 5,
+                  1, "the menu name \"" + std::string(40, 'm') + "...\" has 41 characters"},
+        ErrorCase{"MenuNameEmpty", Front + "# Short {menu=\"\"}\n", 5, 1, "is empty"},
+        ErrorCase{"UnknownHeadingAttribute", Front + "# Short {manu=\"S\"}\n", 5, 1,
+                  "unknown heading attribute \"manu\""},
+        ErrorCase{"MenuNameOnSubheading", Front + "## Sub {menu=\"S\"}\n", 5, 1,
+                  "only a section heading (#)"},
+        // The figures, and the last section that fits, at the first that does not.
+        ErrorCase{"TooManySections", Front + headings(57), 61, 0,
+                  "114 lines in 57 sections, and one holds 64512 bytes and 16800 lines in 56 "
+                  "sections; the sections up to \"S56\" fit, and from here on the text does not; "
+                  "build it with --volumes to make several books"},
         ErrorCase{"HeadingInList", Front + "- # x\n", 5, 3, "top level"},
         ErrorCase{"LineTooWide", Front + "    " + std::string(256, 'w') + "\n", 5, 5,
                   "1 more than the 255"},
         ErrorCase{"TabsCountEight", Front + "    " + std::string(31, '\t') + "12345678\n", 5, 5,
                   "256 characters"},
-        ErrorCase{"TooManyLines", Front + repeated("    a\n", 16801), 16805, 5,
-                  "1 more than the 16800"},
+        ErrorCase{"TooManyLines", Front + repeated("    a\n", 16801), 16805, 0,
+                  "16801 lines, and one holds 64512 bytes and 16800 lines; from here on, book line "
+                  "16801, it no longer fits"},
+        // Raw lines of 200 characters: 202 bytes each with the raw mark and line end.
         ErrorCase{"TextBlockFull", Front + repeated("    " + repeated("\xC3\xA9", 200) + "\n", 320),
-                  324, 5, "64640 bytes, 128 more than the 64512"},
+                  324, 0, "it needs 64640 bytes of text and 320 lines, and one holds 64512"},
+        ErrorCase{"TextBlockFullAfterASection",
+                  Front + "lead\n# One\n" +
+                      repeated("    " + repeated("\xC3\xA9", 200) + "\n", 100) + "# Two\n" +
+                      repeated("    " + repeated("\xC3\xA9", 200) + "\n", 300),
+                  107, 0, "the sections up to \"One\" fit, and from here on the text does not"},
+        ErrorCase{"TextBlockFullInTheLeadIn",
+                  Front + "lead\n# One\n" +
+                      repeated("    " + repeated("\xC3\xA9", 200) + "\n", 320),
+                  6, 0, "only the text before the first section fits"},
         ErrorCase{"Image", Front + "![x](y.png)\n", 5, 1, "images"},
         ErrorCase{"UnclosedUnderline", Front + "a <u>b\n", 5, 3, "</u>"},
         ErrorCase{"NoFrontMatter", "# Hi\n", 1, 1, "front-matter"},

@@ -1,0 +1,25 @@
+// Books longer than one volume: whether a book fits in one, and its split into
+// volumes, each a complete book of whole sections (a section too long for one is
+// continued in the next under its heading), as few as the text needs and of
+// balanced size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "authoring/book_blocks.h"
+#include "authoring/book_source.h"
+
+// False when the book needs more lines, bytes of text or sections than one book holds;
+// fault then gives the figures and the last section that fits whole, at the heading of
+// the first one that does not.
+bool fitsOneVolume(const SourceBook& book, SourceError& fault);
+
+// The book as volumes, each with the title and volume number, its own contents menu
+// and an Info line "Volume 2 of 3". False, with why, when the volumes cannot be made.
+bool splitIntoVolumes(const SourceBook& book, std::vector<BookSpec>& volumes, std::string& why);
+
+// The file of volume k (from 1) of a book written as out: novel-1, novel-2 ...;
+// before the extension for a page: novel-1.html.
+std::string volumeFileName(const std::string& out, std::size_t k);
