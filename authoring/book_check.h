@@ -1,5 +1,5 @@
-// Checking two book blocks against the book format: every value the reader relies on
-// and does not check itself, each fault named with its place in the blocks.
+// Checking two book blocks against the book format for the tool: the reader's own
+// rules of a book image, each fault and note named with its place in the blocks.
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@ struct BlockReport {
   std::vector<BlockFinding> notes;  // not how books are made, but safe for the reader
 };
 
-// The header block must be 36,946 bytes and the text block 64,512 bytes; a report
-// for blocks of other sizes holds only that fault.
+// The rules of book/book_check.h, every finding named with its place. The header block
+// must be 36,946 bytes and the text block 64,512 bytes; a report for blocks of other
+// sizes holds only that fault.
 BlockReport checkBlocks(const BookBlocks& blocks);

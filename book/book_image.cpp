@@ -3,10 +3,17 @@
 #include "book/book_image.h"
 
 namespace {
+// The empty book is a sound one: no lines, no sections, menu scheme 1.
+constexpr BookHeader emptyBook() {
+  BookHeader h{};
+  h.menuScheme = 1;
+  return h;
+}
+
 // Initialised (not zero) so that the whole image is stored in the program file.
 BookImage image = {
     {'\x7f', 'O', 'C', 'T', 'A', 'V', 'O', '-', 'H', 'E', 'A', 'D', 'E', 'R', '\x01', '\0'},
-    {},
+    emptyBook(),
     {'\x7f', 'O', 'C', 'T', 'A', 'V', 'O', '-', 'T', 'E', 'X', 'T', '-', '-', '\x01', '\0'},
     {},
 };

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 
 namespace {
+std::string programName;
 std::vector<std::string> arguments;
 std::vector<ExitHandler> exitHandlers;
 bool halting = false;
@@ -51,6 +52,7 @@ void resetRuntime() {
 
 void runtimeSetArguments(int argc, const char* const* argv) {
   arguments.clear();
+  programName = argc > 0 ? argv[0] : "";
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
 }
 
@@ -59,6 +61,7 @@ int paramCount() {
 }
 
 std::string paramStr(int index) {
+  if (index == 0) return programName;
   if (index < 1 || index > paramCount()) return {};
   return arguments[static_cast<std::size_t>(index - 1)];
 }

@@ -9,7 +9,7 @@
 
 void runtimeSetArguments(int argc, const char* const* argv);
 int paramCount();
-std::string paramStr(int index); // 1-based; empty when absent
+std::string paramStr(int index); // 1-based; 0 is the program's name; empty when absent
 
 // Text to a signed 16-bit whole number: leading blanks skipped, an optional sign,
 // then decimal digits or "$" and hexadecimal digits. Anything else, an empty text,

@@ -1,6 +1,7 @@
 // The program's main sequence, the reader's start-up and its shutdown.
 #include "reader/startup.h"
 
+#include "book/book_check.h"
 #include "book/book_image.h"
 #include "platform/console.h"
 #include "platform/ports.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::uint8_t HighestScheme = 18;
 constexpr std::size_t ColourArgumentChars = 6;
+constexpr int ExitDamagedBook = 2;
 
 // Channel 0, low byte then high byte, in mode 2 (rate generator) or 3 (square wave);
 // a reload count of 0 keeps the standard tick rate.
@@ -39,6 +41,19 @@ void timerEnd() {
 void timerStart() {
   addExitHandler(timerEnd);
   programTimer(TimerMode2);
+}
+
+// A book image damaged after it was built (a bad copy, flipped bits, blocks forced
+// together) could make the reader read outside its blocks: such a book is refused
+// before anything is drawn, and the authoring tool's check tells what is wrong.
+void refuseDamagedBook() {
+  if (bookImageSound(bookHeader(), bookText())) return;
+  consoleWrite("\r\n");
+  consoleWrite("This book is damaged and cannot be read.\r\n");
+  consoleWrite("For details, run: octavo check ");
+  consoleWrite(paramStr(0));
+  consoleWrite("\r\n");
+  haltProgram(ExitDamagedBook);
 }
 
 } // namespace
@@ -109,6 +124,7 @@ void stopReader() {
 
 void startProgram() {
   consoleStart();
+  refuseDamagedBook();
   printerOpen();
   screenStart();
   windowsStart();

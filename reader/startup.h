@@ -3,7 +3,7 @@
 #pragma once
 
 // The whole program: machine start, toolkit start, the reader, its end. Returns only
-// through haltProgram.
+// through haltProgram. A damaged book image ends it at the start with exit code 2.
 [[noreturn]] void runProgram();
 // The main sequence up to and including startReader (console, printer, toolkit,
 // timer, reader): what runs before the command loop.
