@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "authoring/book_blocks.h"
+#include "book/book_header.h"
 
 namespace {
 
@@ -68,14 +69,16 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return done();
 }
 
-// A reader program carrying a small book of 60 numbered lines and no contents menu.
-void writeBook(const std::string& path) {
+// A reader program carrying a small book of 60 numbered lines and no contents menu,
+// damaged after it was built when `damage` is given.
+void writeBook(const std::string& path, void (*damage)(BookBlocks&) = nullptr) {
   BookSpec spec;
   spec.title = BookTitle;
   for (int i = 1; i <= 60; ++i) spec.lines.push_back("Line " + std::to_string(i));
   BookBlocks blocks;
   std::string error;
   ASSERT_TRUE(buildBlocks(spec, blocks, error)) << error;
+  if (damage) damage(blocks);
   const std::string reader = readFile(OCTAVO_READER_PATH);
   std::vector<std::uint8_t> program(reader.begin(), reader.end());
   ASSERT_TRUE(writeBlocksIntoProgram(program, blocks, error)) << error;
@@ -177,8 +180,8 @@ struct ExitRun {
   Terminal t;
   std::string script;
 
-  explicit ExitRun(const std::string& arguments) {
-    writeBook(t.path("book"));
+  explicit ExitRun(const std::string& arguments, void (*damage)(BookBlocks&) = nullptr) {
+    writeBook(t.path("book"), damage);
     script = t.path("run.sh");
     std::ofstream(script) << "cd " << shellQuoted(t.dir()) << "\n"
                           << "ulimit -c 0\n"
@@ -293,6 +296,16 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"SigQuit", "", [](ExitRun& r) { sendSignal(r, SIGQUIT); }, 128 + SIGQUIT},
         ExitCase{"CrashSignal", "", [](ExitRun& r) { sendSignal(r, SIGSEGV); }, 128 + SIGSEGV}),
     [](const ::testing::TestParamInfo<ExitCase>& p) { return std::string(p.param.name); });
+
+// A damaged book ends at once with its message on the user's screen.
+TEST(ExitPaths, DamagedBookGivesTheTerminalBackWithItsMessage) {
+  ExitRun run("", [](BookBlocks& b) { b.header[offsetof(BookHeader, lineCount) + 1] = 0xFF; });
+  ASSERT_TRUE(run.ended()) << run.t.screen();
+  EXPECT_EQ(run.status(), 2);
+  run.expectGivenBack();
+  EXPECT_TRUE(run.t.screenHolds("This book is damaged and cannot be read.")) << run.t.screen();
+  EXPECT_TRUE(run.t.screenHolds("For details, run: octavo check ./book")) << run.t.screen();
+}
 
 // The terminal itself goes away (its window closed): the book must end, as after a
 // hang-up, and not go on running without a terminal.

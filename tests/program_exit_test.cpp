@@ -1,6 +1,8 @@
 // The real book executable in the script host: exit codes and the screens it writes,
-// and the machine settings refused before anything is drawn.
+// and the machine settings and damaged books refused before anything is drawn.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "authoring/book_blocks.h"
+#include "book/book_header.h"
 
 namespace {
 
@@ -26,14 +31,15 @@ int exitCodeOf(const std::string& command, std::string& output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-Outcome run(const std::string& environment, const std::string& args = "") {
+Outcome run(const std::string& environment, const std::string& args = "",
+            const std::string& program = OCTAVO_READER_PATH) {
   // One file per test and process: tests run side by side, and so do builds.
   const std::string screens = ::testing::TempDir() + "octavo_screens_" +
                               ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                               "_" + std::to_string(getpid()) + ".txt";
   std::remove(screens.c_str());
-  const std::string command = "env " + environment + " OCTAVO_SCREEN=" + screens + " " +
-                              OCTAVO_READER_PATH + " " + args + " 2>&1";
+  const std::string command =
+      "env " + environment + " OCTAVO_SCREEN=" + screens + " " + program + " " + args + " 2>&1";
   Outcome o{};
   o.exitCode = exitCodeOf(command, o.output);
   std::ifstream in(screens);
@@ -115,6 +121,44 @@ TEST(ProgramExit, KeyScriptFromAFileOrAPipeIsRead) {
                        output),
             0)
       << output;
+}
+
+// A book executable whose header was damaged after it was built (a section at line 0,
+// as flipped bits could leave it).
+std::string damagedBook() {
+  BookSpec spec;
+  spec.title = "Damaged";
+  spec.lines = {"~", "one", "~", "two"};
+  spec.sections = {{"One", 2}, {"Two", 4}};
+  BookBlocks blocks;
+  std::string error;
+  EXPECT_TRUE(buildBlocks(spec, blocks, error)) << error;
+  reinterpret_cast<BookHeader*>(blocks.header.data())->sectionStarts[0].set(0);
+  std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
+  std::vector<std::uint8_t> program{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_TRUE(writeBlocksIntoProgram(program, blocks, error)) << error;
+  const std::string path = ::testing::TempDir() + "octavo_damaged_" + std::to_string(getpid());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(program.data()),
+             static_cast<std::streamsize>(program.size()));
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+TEST(ProgramExit, DamagedBookIsRefusedBeforeAnythingIsDrawn) {
+  const std::string book = damagedBook();
+  const Outcome o = run("OCTAVO_SCRIPT='Esc F \"o\" Enter L q'", "", book);
+  std::remove(book.c_str());
+  EXPECT_EQ(o.exitCode, 2);
+  // One screen: the machine's blank one with the message, the cursor below it.
+  const std::string blank(80, ' ');
+  std::string expected = "screen rows=25 cursor=1,4 shape=6-7 blink=on\ntext:\n" + blank +
+                         "\nThis book is damaged and cannot be read." + std::string(40, ' ') +
+                         "\nFor details, run: octavo check " + book +
+                         std::string(80 - 31 - book.size(), ' ') + "\n";
+  for (int row = 4; row <= 25; ++row) expected += blank + "\n";
+  EXPECT_EQ(o.screens.substr(0, expected.size()), expected);
+  EXPECT_EQ(o.screens.find("screen rows", 1), std::string::npos) << "one screen only";
 }
 
 } // namespace
