@@ -2,6 +2,7 @@
 #include "book/book_check.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "book/dictionary.h"
 
@@ -42,41 +43,40 @@ template <typename Entry> std::size_t entryOffset(std::size_t table, unsigned k)
   return table + sizeof(Entry) * (k - 1);
 }
 
-// A stored line read from its offset: whether byte 13 ends it inside the block, how
-// long it is once expanded (tabs as eight blanks), and its first expanded character.
+// What each byte of a stored line adds to its expanded length: in a line with
+// dictionary codes (a book with the dictionary, not a raw line), and in any other.
+struct ByteWidths {
+  std::uint8_t coded[256];
+  std::uint8_t plain[256];
+};
+
+void makeWidths(ByteWidths& w, bool dictionary) {
+  for (unsigned b = 0; b < 256; ++b) {
+    w.plain[b] = b == TabCode ? TabWidth : 1;
+    w.coded[b] = dictionary && isDictionaryByte(static_cast<std::uint8_t>(b))
+                     ? dictionaryEntry(static_cast<std::uint8_t>(b)).length
+                     : w.plain[b];
+  }
+}
+
+// A stored line read from its offset: whether byte 13 ends it inside the block, and
+// how long it is once expanded (tabs as eight blanks).
 struct LineScan {
   bool ended;
   std::size_t end; // where byte 13 is
   unsigned expandedLength;
-  int firstChar; // -1 for an empty line
 };
 
-LineScan scanLine(const BookHeader& h, const TextBlock& t, unsigned offset) {
-  LineScan s{false, 0, 0, -1};
-  const bool dictionary = h.dictionaryUsed != 0;
-  std::size_t p = offset;
-  const bool raw = dictionary && p < TextBlockSize && t.bytes[p] == RawLineMark;
-  if (raw) ++p;
-  for (; p < TextBlockSize; ++p) {
-    const std::uint8_t b = t.bytes[p];
-    if (b == LineEnd) {
-      s.ended = true;
-      s.end = p;
-      break;
-    }
-    if (b == TabCode) {
-      if (s.firstChar < 0) s.firstChar = ' ';
-      s.expandedLength += TabWidth;
-    } else if (dictionary && !raw && isDictionaryByte(b)) {
-      const DictionaryEntry& e = dictionaryEntry(b);
-      if (s.firstChar < 0 && e.length > 0) s.firstChar = e.chars[0];
-      s.expandedLength += e.length;
-    } else {
-      if (s.firstChar < 0) s.firstChar = b;
-      ++s.expandedLength;
-    }
-  }
-  return s;
+LineScan scanLine(const BookHeader& h, const TextBlock& t, const ByteWidths& w, unsigned offset) {
+  const std::uint8_t* begin = t.bytes + offset;
+  const auto* end =
+      static_cast<const std::uint8_t*>(std::memchr(begin, LineEnd, TextBlockSize - offset));
+  if (!end) return {false, 0, 0};
+  const bool raw = h.dictionaryUsed != 0 && begin < end && *begin == RawLineMark;
+  const std::uint8_t* widths = raw ? w.plain : w.coded;
+  unsigned length = 0;
+  for (const std::uint8_t* p = raw ? begin + 1 : begin; p < end; ++p) length += widths[*p];
+  return {true, static_cast<std::size_t>(end - t.bytes), length};
 }
 
 void checkStrings(Check& c, const BookHeader& h) {
@@ -112,6 +112,8 @@ void checkStrings(Check& c, const BookHeader& h) {
 void checkLines(Check& c, const BookHeader& h, const TextBlock& t) {
   const unsigned lines = h.lineCount.value();
   checkCount(c, lines, MaxLines, BlockField::lineCount, offsetof(BookHeader, lineCount));
+  ByteWidths widths;
+  makeWidths(widths, h.dictionaryUsed != 0);
   std::size_t expectedOffset = 0;
   bool backToBack = true;
   for (unsigned n = 1; n <= lines && n <= MaxLines && !c.stopped; ++n) {
@@ -122,7 +124,7 @@ void checkLines(Check& c, const BookHeader& h, const TextBlock& t) {
       backToBack = false;
       continue;
     }
-    const LineScan s = scanLine(h, t, offset);
+    const LineScan s = scanLine(h, t, widths, offset);
     if (!s.ended) {
       report(c, BlockRule::LineUnended, BlockField::lineOffsets, n, at, offset);
       backToBack = false;
@@ -138,12 +140,20 @@ void checkLines(Check& c, const BookHeader& h, const TextBlock& t) {
            offsetof(BookHeader, lineOffsets), 0);
 }
 
+// Whether line n is stored, ended by its 13, and its text begins with ~.
 bool isMarkLine(const BookHeader& h, const TextBlock& t, unsigned n) {
   if (n < 1 || n > MaxLines) return false;
-  const unsigned offset = lineOffset(h, n);
-  if (offset >= TextBlockSize) return false;
-  const LineScan s = scanLine(h, t, offset);
-  return s.ended && s.firstChar == SectionMark;
+  std::size_t p = lineOffset(h, n);
+  if (p >= TextBlockSize || !std::memchr(t.bytes + p, LineEnd, TextBlockSize - p)) return false;
+  const bool dictionary = h.dictionaryUsed != 0;
+  const bool raw = dictionary && t.bytes[p] == RawLineMark;
+  if (raw) ++p;
+  const std::uint8_t b = t.bytes[p];
+  if (dictionary && !raw && isDictionaryByte(b)) {
+    const DictionaryEntry& e = dictionaryEntry(b);
+    return e.length > 0 && e.chars[0] == SectionMark;
+  }
+  return b == SectionMark;
 }
 
 void checkSections(Check& c, const BookHeader& h, const TextBlock& t) {

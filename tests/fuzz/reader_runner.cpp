@@ -74,6 +74,7 @@ bool commandLoopWaits() {
 
 HostOps scriptOps;
 unsigned long loopWaits = 0;
+unsigned long runWaits = 0; // waits of the current run
 
 // Video memory as the machine's reset leaves it: blanks in light grey on black.
 const std::uint8_t* blankVideo() {
@@ -130,6 +131,7 @@ void checkAtKeyWait() {
 }
 
 void checkedWait(int timeoutMs) {
+  ++runWaits;
   if (timeoutMs != 0 && !keyboardHasKey()) checkAtKeyWait();
   scriptOps.wait(timeoutMs);
 }
@@ -159,8 +161,10 @@ void fuzzBroken(const std::string& what) {
 
 int fuzzReaderRun(const BookBlocks& blocks, void (*adjust)(BookHeader&, const void*),
                   const void* adjustWith, const MachineConfig& machine,
-                  const std::vector<std::string>& args, std::vector<ScriptStep> steps) {
+                  const std::vector<std::string>& args, std::vector<ScriptStep> steps,
+                  RunRefusal refusal) {
   emptyWorkDir();
+  runWaits = 0;
   machineReset(machine);
   state = ReaderState{};
   std::vector<const char*> argv{"reader"};
@@ -180,6 +184,10 @@ int fuzzReaderRun(const BookBlocks& blocks, void (*adjust)(BookHeader&, const vo
     runProgram();
   } catch (const ProgramEnded& e) {
     code = e.exitCode;
+  }
+  if (code == ExitDamagedBook && refusal == RunMayBeRefused) {
+    if (runWaits != 0) fuzzBroken("the book was refused as damaged after the program had waited");
+    return code;
   }
   if (code != 0 && code != 255)
     fuzzBroken("the program ended with exit code " + std::to_string(code));
