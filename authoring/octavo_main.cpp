@@ -1,14 +1,14 @@
 // octavo: the authoring tool. Turns a book source into the two book blocks and writes
 // them into a copy of the reader program it carries, and takes books apart again.
-// Exit codes: 0 done, 1 the book breaks a limit of the format, 2 bad usage (or a file
-// that cannot be read or written).
-#include <sys/stat.h>
+// Exit codes: 0 done, 1 the book breaks a limit of the format (or standard output
+// cannot be written), 2 bad usage (or a file that cannot be read or written).
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "authoring/book_source.h"
 #include "authoring/embedded_reader.h"
 #include "authoring/plain_text_source.h"
+#include "authoring/tool_files.h"
 #include "authoring/volumes.h"
 #include "book/book_header.h"
 #include "book/dictionary.h"
@@ -28,62 +29,34 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitLimit = 1;
 constexpr int ExitUsage = 2;
-
-bool readFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
-}
-
-// Writes the whole file beside its final name and then renames it into place, so a
-// failed write leaves any earlier file untouched and a book that is being read while
-// it is rebuilt is replaced rather than overwritten in use.
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, bool executable) {
-  std::string temporary = path + ".octavo-XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else
-      ok = false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  ok = ok && fchmod(fd, (executable ? 0777 : 0666) & ~mask) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
-}
+constexpr int ExitStandardOutput = 1; // a failed write to standard output
 
 int fail(int code, const std::string& message) {
   std::fprintf(stderr, "octavo: %s\n", message.c_str());
   return code;
 }
 
+// octavo's own program file, which no output may replace.
+std::string selfPath() {
+  std::vector<char> self(4096);
+  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+  return n > 0 ? std::string(self.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
 // The reader program the book goes into: the one named on the command line, else the
 // one carried inside octavo, else octavo-reader beside octavo.
-bool readerProgram(const std::string& path, std::vector<std::uint8_t>& program,
+bool readerProgram(ToolFiles& files, const std::string& path, std::vector<std::uint8_t>& program,
                    std::string& error) {
-  if (!path.empty()) {
-    if (readFile(path, program)) return true;
-    error = "cannot read the reader program " + path;
-    return false;
-  }
+  if (!path.empty()) return files.read(path, "the reader program", ProgramLimit, program, error);
   if (embeddedReaderSize() > 0) {
     program.assign(embeddedReader(), embeddedReader() + embeddedReaderSize());
     return true;
   }
-  std::vector<char> self(4096);
-  const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-  if (n > 0) {
-    std::string dir(self.data(), static_cast<std::size_t>(n));
-    dir = dir.substr(0, dir.rfind('/') + 1);
-    if (readFile(dir + "octavo-reader", program)) return true;
+  const std::string self = selfPath();
+  if (!self.empty()) {
+    const std::string beside = self.substr(0, self.rfind('/') + 1) + "octavo-reader";
+    if (access(beside.c_str(), F_OK) == 0)
+      return files.read(beside, "the reader program", ProgramLimit, program, error);
   }
   error = "no reader program: this octavo carries none and there is no octavo-reader beside it "
           "(use --reader)";
@@ -97,21 +70,17 @@ struct SourceReading {
   SourceOptions options; // --strict; oneVolume false for --volumes
 };
 
-bool readStandardInput(std::vector<std::uint8_t>& bytes) {
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  return !std::ferror(stdin);
-}
-
 // A source read into a book, with every fault of the source reported; returns an exit
 // code. "-" is standard input.
-int readSource(const std::string& path, const SourceReading& how, SourceBook& book) {
+int readSource(ToolFiles& files, const std::string& path, const SourceReading& how,
+               SourceBook& book) {
   std::vector<std::uint8_t> bytes;
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "stdin" : path;
-  if (standardInput ? !readStandardInput(bytes) : !readFile(path, bytes))
-    return fail(ExitUsage, "cannot read " + name);
+  std::string error;
+  if (!(standardInput ? files.readStandardInput(name, "the book source", SourceLimit, bytes, error)
+                      : files.read(path, "the book source", SourceLimit, bytes, error)))
+    return fail(ExitUsage, error);
   std::string_view source(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const bool plainText = how.from.empty() ? path.ends_with(".txt") : how.from == "text";
   PlainTextSource converted;
@@ -135,17 +104,21 @@ int readSource(const std::string& path, const SourceReading& how, SourceBook& bo
 }
 
 // Source to blocks, with every fault of the source reported; returns an exit code.
-int sourceToBlocks(const std::string& path, const SourceReading& how, BookBlocks& blocks) {
+int sourceToBlocks(ToolFiles& files, const std::string& path, const SourceReading& how,
+                   BookBlocks& blocks) {
   SourceBook book;
-  if (const int rc = readSource(path, how, book)) return rc;
+  if (const int rc = readSource(files, path, how, book)) return rc;
   std::string error;
   if (!buildBlocks(book.spec, blocks, error)) return fail(ExitLimit, path + ": " + error);
   return ExitDone;
 }
 
-int readBlockFiles(const std::string& header, const std::string& text, BookBlocks& blocks) {
-  if (!readFile(header, blocks.header)) return fail(ExitUsage, "cannot read " + header);
-  if (!readFile(text, blocks.text)) return fail(ExitUsage, "cannot read " + text);
+int readBlockFiles(ToolFiles& files, const std::string& header, const std::string& text,
+                   BookBlocks& blocks) {
+  std::string error;
+  if (!files.read(header, "the header block", BlockFileLimit, blocks.header, error) ||
+      !files.read(text, "the text block", BlockFileLimit, blocks.text, error))
+    return fail(ExitUsage, error);
   if (blocks.header.size() != HeaderBlockSize)
     return fail(ExitLimit, header + ": " + std::to_string(blocks.header.size()) +
                                " bytes; a header block is exactly 36946 bytes");
@@ -157,12 +130,33 @@ int readBlockFiles(const std::string& header, const std::string& text, BookBlock
   return ExitDone;
 }
 
-int writeBook(const BookBlocks& blocks, const std::string& readerPath, const std::string& out) {
+// Takes the book executable out, the reader with the blocks, as an output of files.
+int addBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
+            const std::string& out) {
   std::vector<std::uint8_t> program;
   std::string error;
-  if (!readerProgram(readerPath, program, error)) return fail(ExitUsage, error);
+  if (!readerProgram(files, readerPath, program, error)) return fail(ExitUsage, error);
   if (!writeBlocksIntoProgram(program, blocks, error)) return fail(ExitUsage, error);
-  if (!writeFile(out, program, true)) return fail(ExitUsage, "cannot write " + out);
+  if (!files.addOutput(out, "the book executable", std::move(program), true, error))
+    return fail(ExitUsage, error);
+  return ExitDone;
+}
+
+int writeBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
+              const std::string& out) {
+  if (const int rc = addBook(files, blocks, readerPath, out)) return rc;
+  std::string error;
+  if (!files.writeAll(error)) return fail(ExitUsage, error);
+  return ExitDone;
+}
+
+// Writes the two blocks to their files, both or neither.
+int writeBlockFiles(ToolFiles& files, const BookBlocks& blocks, const std::string& header,
+                    const std::string& text) {
+  std::string error;
+  if (!files.addOutput(header, "the header block", blocks.header, false, error) ||
+      !files.addOutput(text, "the text block", blocks.text, false, error) || !files.writeAll(error))
+    return fail(ExitUsage, error);
   return ExitDone;
 }
 
@@ -178,16 +172,24 @@ const char* const Overview =
 matter, see `octavo build --help`) becomes a copy of the reader program carrying
 the book. Building a book needs nothing but octavo: the reader is inside it.
 
-Exit codes: 0 done; 1 the book or the blocks break a limit of the book format;
-2 bad usage, or a file that cannot be read or written. Faults of a source are
-reported as FILE:LINE:COLUMN: message.)";
+Files: each output is written beside its name and renamed into place once it is
+whole, so a failed command leaves the earlier file as it was. An output is a new
+name or a regular file, never a file the command reads; a symbolic link is
+followed and the regular file it names is replaced, the link kept. Directories,
+devices, FIFOs and sockets are refused. Inputs are read up to 16 MB for a book
+source, 64 MB for a book executable or reader program, 1 MB for a block file.
+
+Exit codes: 0 done; 1 the book or the blocks break a limit of the book format, or
+standard output cannot be written; 2 bad usage, or a file that cannot be read or
+written. Faults of a source are reported as FILE:LINE:COLUMN: message.)";
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int runOctavo(int argc, char** argv) {
   CLI::App app{Overview, "octavo"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Print the help of every command");
+  app.set_version_flag("--version", "octavo " OCTAVO_VERSION, "Print octavo's version");
 
   std::string source, out, header, text, reader, file;
   bool force = false;
@@ -198,7 +200,9 @@ int main(int argc, char** argv) {
       ->add_option("BOOK", source,
                    "The book source (.md, or .txt for plain text; - reads standard input)")
       ->required();
-  build->add_option("-o,--output", out, "The book executable to write")->required();
+  build->add_option("-o,--output", out,
+                    "The book executable to write (without -o: the source's name without its "
+                    "extension, beside the source)");
   build
       ->add_option(
           "--from", reading.from,
@@ -280,69 +284,74 @@ int main(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e) == 0 ? ExitDone : ExitUsage;
-  } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e) == 0 ? ExitDone : ExitUsage;
+  } catch (const CLI::Success& e) { // --help, --help-all, --version
+    std::ostringstream shown;
+    app.exit(e, shown);
+    writeStandardOutput(shown.str());
+    return ExitDone;
   } catch (const CLI::ParseError& e) {
     app.exit(e);
     return ExitUsage;
   }
 
   BookBlocks bb;
+  ToolFiles files;
+  files.remember(selfPath(), "the octavo program");
   if (*build) {
+    if (out.empty()) out = bookNameBeside(source, ""); // a web page adds ".html"
+    if (out.empty() && source == "-")
+      return fail(ExitUsage, "a book read from standard input needs a name given with -o");
+    if (out.empty())
+      return fail(ExitUsage, source + ": the book needs a name given with -o (the source's name "
+                                      "has no extension to leave out)");
     reading.options.oneVolume = !inVolumes;
     if (!inVolumes) {
-      if (const int rc = sourceToBlocks(source, reading, bb)) return rc;
-      return writeBook(bb, reader, out);
+      if (const int rc = sourceToBlocks(files, source, reading, bb)) return rc;
+      return writeBook(files, bb, reader, out);
     }
     SourceBook book;
-    if (const int rc = readSource(source, reading, book)) return rc;
+    if (const int rc = readSource(files, source, reading, book)) return rc;
     std::vector<BookSpec> volumes;
     std::string error;
     if (!splitIntoVolumes(book, volumes, error)) return fail(ExitLimit, source + ": " + error);
     std::vector<BookBlocks> built(volumes.size());
     for (std::size_t v = 0; v < volumes.size(); ++v)
       if (!buildBlocks(volumes[v], built[v], error)) return fail(ExitLimit, source + ": " + error);
-    if (volumes.size() == 1) return writeBook(built[0], reader, out); // it fits in one
+    if (volumes.size() == 1) return writeBook(files, built[0], reader, out); // it fits in one
     for (std::size_t v = 0; v < volumes.size(); ++v)
-      if (const int rc = writeBook(built[v], reader, volumeFileName(out, v + 1))) return rc;
-    std::printf("%s: %zu volumes, %s to %s\n", source.c_str(), volumes.size(),
-                volumeFileName(out, 1).c_str(), volumeFileName(out, volumes.size()).c_str());
+      if (const int rc = addBook(files, built[v], reader, volumeFileName(out, v + 1))) return rc;
+    if (!files.writeAll(error)) return fail(ExitUsage, error); // every volume or none
+    writeStandardOutput(source + ": " + std::to_string(volumes.size()) + " volumes, " +
+                        volumeFileName(out, 1) + " to " + volumeFileName(out, volumes.size()) +
+                        "\n");
     return ExitDone;
   }
   if (*blocks) {
-    if (const int rc = sourceToBlocks(source, reading, bb)) return rc;
-    if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
-    if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
-    return ExitDone;
+    if (const int rc = sourceToBlocks(files, source, reading, bb)) return rc;
+    return writeBlockFiles(files, bb, header, text);
   }
   if (*link) {
-    if (const int rc = readBlockFiles(header, text, bb)) return rc;
+    if (const int rc = readBlockFiles(files, header, text, bb)) return rc;
     const BlockReport report = checkBlocks(bb);
     printReport(header, report);
     if (!report.faults.empty() && !force)
       return fail(ExitLimit, "not linked: the blocks break the book format");
-    return writeBook(bb, reader, out);
+    return writeBook(files, bb, reader, out);
   }
   if (*extract) {
     std::vector<std::uint8_t> program;
     std::string error;
-    if (!readFile(file, program)) return fail(ExitUsage, "cannot read " + file);
+    if (!files.read(file, "the book executable", ProgramLimit, program, error))
+      return fail(ExitUsage, error);
     if (!readBlocksFromProgram(program, bb, error)) return fail(ExitUsage, file + ": " + error);
-    if (!header.empty()) {
-      if (!writeFile(header, bb.header, false)) return fail(ExitUsage, "cannot write " + header);
-      if (!writeFile(text, bb.text, false)) return fail(ExitUsage, "cannot write " + text);
-      return ExitDone;
-    }
+    if (!header.empty()) return writeBlockFiles(files, bb, header, text);
     if (asSource) {
       std::string written, why;
       if (!extractSource(bb, written, why)) return fail(ExitLimit, file + ": " + why);
-      std::fwrite(written.data(), 1, written.size(), stdout);
+      writeStandardOutput(written);
       return ExitDone;
     }
-    const std::string book = extractBook(bb);
-    std::fwrite(book.data(), 1, book.size(), stdout);
+    writeStandardOutput(extractBook(bb));
     return ExitDone;
   }
   if (*check) {
@@ -350,11 +359,12 @@ int main(int argc, char** argv) {
     if (!file.empty()) {
       std::vector<std::uint8_t> program;
       std::string error;
-      if (!readFile(file, program)) return fail(ExitUsage, "cannot read " + file);
+      if (!files.read(file, "the book executable", ProgramLimit, program, error))
+        return fail(ExitUsage, error);
       if (!readBlocksFromProgram(program, bb, error)) return fail(ExitUsage, file + ": " + error);
     } else if (!header.empty()) {
       name = header;
-      if (const int rc = readBlockFiles(header, text, bb)) return rc;
+      if (const int rc = readBlockFiles(files, header, text, bb)) return rc;
     } else {
       return fail(ExitUsage,
                   "check needs a book executable or --header and --text (see octavo check --help)");
@@ -362,14 +372,37 @@ int main(int argc, char** argv) {
     const BlockReport report = checkBlocks(bb);
     printReport(name, report);
     if (!report.faults.empty()) return ExitLimit;
-    std::printf("%s: no faults\n", name.c_str());
+    writeStandardOutput(name + ": no faults\n");
     return ExitDone;
   }
   if (*dict) {
     for (unsigned k = 0; k < DictionaryEntries; ++k)
-      std::printf("%u\t\"%.*s\"\n", FirstDictionaryCode + k, static_cast<int>(Dictionary[k].length),
-                  reinterpret_cast<const char*>(Dictionary[k].chars));
+      writeStandardOutput(
+          std::to_string(FirstDictionaryCode + k) + "\t\"" +
+          std::string(reinterpret_cast<const char*>(Dictionary[k].chars), Dictionary[k].length) +
+          "\"\n");
     return ExitDone;
   }
   return ExitUsage;
+}
+
+int main(int argc, char** argv) {
+  // Past a file-size limit a write fails (EFBIG) and is reported, instead of the signal
+  // ending octavo with a temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  guardStandardStreams();
+  int rc = ExitUsage;
+  try {
+    rc = runOctavo(argc, argv);
+  } catch (const std::bad_alloc&) {
+    rc = fail(ExitUsage, "out of memory");
+  } catch (const std::exception& e) {
+    rc = fail(ExitUsage, std::string("cannot go on: ") + e.what());
+  }
+  std::string error;
+  if (!closeStandardOutput(error)) {
+    fail(ExitStandardOutput, error);
+    if (rc == ExitDone) rc = ExitStandardOutput;
+  }
+  return rc;
 }

@@ -1,7 +1,11 @@
 // The octavo tool as an author uses it: build, blocks, link, extract, check and dict
-// run as commands, their exit codes and messages, a built book started in the script
-// host, and the block checks on each broken invariant.
+// run as commands, their exit codes and messages, the files they refuse to read or
+// replace, a built book started in the script host, and the block checks on each
+// broken invariant.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +19,7 @@
 
 #include "authoring/book_blocks.h"
 #include "authoring/book_check.h"
+#include "authoring/tool_files.h"
 #include "book/book_header.h"
 #include "book/book_image.h"
 #include "book/text_block.h"
@@ -315,6 +320,222 @@ TEST_F(OctavoTool, DictListsEveryCodeWithItsText) {
   EXPECT_EQ(lines, 128u);
   EXPECT_EQ(r.output.rfind("127\t\"", 0), 0u);
   EXPECT_NE(r.output.find("\n254\t\""), std::string::npos);
+}
+
+// --- the files a command reads and writes --------------------------------------------
+
+// Names in the test's folder that octavo's temporary files would have.
+std::vector<std::string> temporaries(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.path().filename().string().rfind(".octavo-", 0) == 0) found.push_back(e.path());
+  return found;
+}
+
+TEST_F(OctavoTool, OutputsThatAreInputsOrNotRegularFilesAreRefusedAndLeftAlone) {
+  writeBytes(dir / "b.md", SmallBook);
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("book"))).exitCode, 0);
+  ASSERT_EQ(
+      run(tool("blocks " + at("b.md") + " --header " + at("h") + " --text " + at("t"))).exitCode,
+      0);
+  fs::create_hard_link(dir / "b.md", dir / "same.md");
+  fs::create_symlink(dir / "b.md", dir / "to-source");
+  fs::create_symlink(dir / "missing", dir / "dangling");
+  fs::copy_file(OCTAVO_READER_PATH, dir / "reader");
+  fs::create_directory(dir / "sub");
+  writeBytes(dir / "old", "old");
+  ASSERT_EQ(mkfifo(at("fifo").c_str(), 0644), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, at("sock").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const auto book = readBytes(dir / "book");
+  const auto header = readBytes(dir / "h");
+  const auto text = readBytes(dir / "t");
+  const auto reader = readBytes(dir / "reader");
+
+  struct Case {
+    std::string args, message;
+  };
+  const std::string build = "build " + at("b.md") + " -o ";
+  const Case cases[] = {
+      {build + at("b.md"), at("b.md") + ": cannot write: it is the same file as the book source"},
+      {build + at("same.md"),
+       at("same.md") + ": cannot write: it is the same file as the book source " + at("b.md")},
+      {build + at("to-source"),
+       at("to-source") + ": cannot write: it is the same file as the book source " + at("b.md")},
+      {"build " + at("b.md") + " --reader " + at("reader") + " -o " + at("reader"),
+       at("reader") + ": cannot write: it is the same file as the reader program"},
+      {build + at("fifo"), at("fifo") + ": cannot write: it is a FIFO, not a regular file"},
+      {build + at("sock"), at("sock") + ": cannot write: it is a socket, not a regular file"},
+      {build + at("sub"), at("sub") + ": cannot write: it is a directory, not a regular file"},
+      {build + at("dangling"),
+       at("dangling") + ": cannot write: it is a symbolic link to a file that does not exist"},
+      // Two outputs to one file, even one that does not exist yet.
+      {"blocks " + at("b.md") + " --header " + at("new") + " --text " + at("new"),
+       at("new") + ": cannot write: the header block goes to the same file"},
+      // Both outputs or neither: the header block is not written either.
+      {"blocks " + at("b.md") + " --header " + at("old") + " --text " + at("b.md"),
+       at("b.md") + ": cannot write: it is the same file as the book source"},
+      {"extract " + at("book") + " --header " + at("old") + " --text " + at("book"),
+       at("book") + ": cannot write: it is the same file as the book executable"},
+      {"link --header " + at("h") + " --text " + at("t") + " -o " + at("t"),
+       at("t") + ": cannot write: it is the same file as the text block"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun r = run(tool(c.args));
+    EXPECT_EQ(r.exitCode, 2) << "octavo " << c.args;
+    EXPECT_EQ(r.output, "octavo: " + c.message + "\n") << "octavo " << c.args;
+    EXPECT_EQ(readBytes(dir / "b.md"), readBytes(dir / "same.md"));
+    EXPECT_EQ(std::string(SmallBook).size(), fs::file_size(dir / "b.md")) << c.args;
+    EXPECT_TRUE(fs::is_symlink(dir / "to-source") && fs::is_symlink(dir / "dangling")) << c.args;
+    EXPECT_FALSE(fs::exists(dir / "missing") || fs::exists(dir / "new")) << c.args;
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo") && fs::is_socket(dir / "sock") &&
+                fs::is_directory(dir / "sub"))
+        << c.args;
+    EXPECT_TRUE(readBytes(dir / "book") == book && readBytes(dir / "h") == header &&
+                readBytes(dir / "t") == text && readBytes(dir / "reader") == reader)
+        << c.args;
+    EXPECT_EQ(readBytes(dir / "old"), std::vector<std::uint8_t>({'o', 'l', 'd'})) << c.args;
+    EXPECT_EQ(temporaries(dir), std::vector<std::string>()) << c.args;
+  }
+  close(sock);
+}
+
+TEST_F(OctavoTool, ALinkIsFollowedToItsFileWhichIsReplacedKeepingItsPermissions) {
+  writeBytes(dir / "b.md", SmallBook);
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("fresh"))).exitCode, 0);
+  fs::create_directory(dir / "shelf");
+  writeBytes(dir / "shelf" / "book", "an older book");
+  fs::permissions(dir / "shelf" / "book", fs::perms::owner_all | fs::perms::group_read);
+  fs::create_symlink("shelf/book", dir / "book");
+  const CommandRun r = run(tool("build " + at("b.md") + " -o " + at("book")));
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  ASSERT_TRUE(fs::is_symlink(dir / "book"));
+  EXPECT_EQ(fs::read_symlink(dir / "book"), "shelf/book");
+  EXPECT_TRUE(readBytes(dir / "shelf" / "book") == readBytes(dir / "fresh"));
+  EXPECT_EQ(fs::status(dir / "shelf" / "book").permissions(),
+            fs::perms::owner_all | fs::perms::group_read);
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>());
+}
+
+TEST_F(OctavoTool, UnreadableInputsGiveOneLineAndNothingIsWritten) {
+  writeBytes(dir / "b.md", SmallBook);
+  ASSERT_EQ(
+      run(tool("blocks " + at("b.md") + " --header " + at("h") + " --text " + at("t"))).exitCode,
+      0);
+  fs::create_directory(dir / "sub");
+  // A source larger than octavo reads, without the bytes being there (a sparse file).
+  fs::resize_file(dir / "b.md", (std::uintmax_t{16} << 20) + 1);
+  writeBytes(dir / "small.md", SmallBook);
+  const std::string sub = at("sub");
+  const std::string isDir = ": cannot read: Is a directory";
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"check " + sub, sub + isDir},
+      {"extract " + sub, sub + isDir},
+      {"build " + sub + " -o " + at("x"), sub + isDir},
+      {"build " + at("small.md") + " --reader " + sub + " -o " + at("x"), sub + isDir},
+      {"blocks " + sub + " --header " + at("x") + " --text " + at("y"), sub + isDir},
+      {"link --header " + sub + " --text " + at("t") + " -o " + at("x"), sub + isDir},
+      {"check --header " + at("h") + " --text " + sub, sub + isDir},
+      {"build " + at("missing.md") + " -o " + at("x"),
+       at("missing.md") + ": cannot read: No such file or directory"},
+      // Endless or huge inputs end at the most the command can use.
+      {"check /dev/zero",
+       "/dev/zero: cannot read: more than 64 MB, too large for a book executable"},
+      {"build /dev/zero -o " + at("x"),
+       "/dev/zero: cannot read: more than 16 MB, too large for a book source"},
+      {"check --header /dev/zero --text " + at("t"),
+       "/dev/zero: cannot read: more than 1 MB, too large for a block file"},
+      {"build " + at("b.md") + " -o " + at("x"),
+       at("b.md") + ": cannot read: more than 16 MB, too large for a book source"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun r = run(tool(c.args));
+    EXPECT_EQ(r.exitCode, 2) << "octavo " << c.args;
+    EXPECT_EQ(r.output, "octavo: " + c.message + "\n") << "octavo " << c.args;
+    EXPECT_FALSE(fs::exists(dir / "x") || fs::exists(dir / "y")) << c.args;
+  }
+}
+
+TEST_F(OctavoTool, AFailedWriteToStandardOutputIsExitCode1WithAMessage) {
+  writeBytes(dir / "b.md", SmallBook);
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("book"))).exitCode, 0);
+  const std::string full = "octavo: standard output: cannot write: No space left on device\n";
+  for (const std::string& args :
+       std::vector<std::string>{"dict", "check " + at("book"), "extract " + at("book"),
+                                "extract --source " + at("book"), "--help", "--version"}) {
+    const CommandRun r = run("{ " + tool(args) + " >/dev/full; }");
+    EXPECT_EQ(r.exitCode, 1) << "octavo " << args;
+    EXPECT_EQ(r.output, full) << "octavo " << args;
+  }
+  // A write that fails part of the way, not only at the end: a listing of some 12 KB
+  // under a file-size limit of 4 KB (the shell counts in blocks of 512 or 1,024 bytes).
+  std::string longBook = "---\ntitle: Long\n---\n";
+  for (int k = 0; k < 200; ++k) longBook += "Line " + std::to_string(k) + " of a longer book.\n\n";
+  writeBytes(dir / "long.md", longBook);
+  ASSERT_EQ(run(tool("build " + at("long.md") + " -o " + at("long"))).exitCode, 0);
+  const CommandRun r =
+      run("ulimit -f 4; { " + tool("extract " + at("long")) + " >" + at("listing") + "; }");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.output, "octavo: standard output: cannot write: File too large\n");
+  // Standard output closed from the start: a fault only for a command that prints.
+  const CommandRun closed = run("{ " + tool("dict") + " >&-; }");
+  EXPECT_EQ(closed.exitCode, 1);
+  EXPECT_EQ(closed.output, "octavo: standard output: cannot write: Bad file descriptor\n");
+  EXPECT_EQ(run("{ " + tool("build " + at("b.md") + " -o " + at("again")) + " >&-; }").exitCode, 0);
+  EXPECT_TRUE(readBytes(dir / "again") == readBytes(dir / "book"));
+}
+
+TEST_F(OctavoTool, AWriteThatFailsLeavesTheEarlierFileAndNoTemporaryFile) {
+  writeBytes(dir / "b.md", SmallBook);
+  writeBytes(dir / "book", "an older book");
+  // The book executable is megabytes; the limit is 100 blocks of the shell's.
+  const CommandRun r = run("ulimit -f 100; " + tool("build " + at("b.md") + " -o " + at("book")));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.output, "octavo: " + at("book") + ": cannot write: File too large\n");
+  EXPECT_EQ(readBytes(dir / "book").size(), std::string("an older book").size());
+  EXPECT_EQ(temporaries(dir), std::vector<std::string>());
+}
+
+TEST_F(OctavoTool, WithoutOutputTheBookIsWrittenBesideTheSourceUnderItsName) {
+  fs::create_directory(dir / "shelf");
+  writeBytes(dir / "shelf" / "b.md", SmallBook);
+  ASSERT_EQ(run(tool("build " + at("shelf/b.md"))).exitCode, 0);
+  ASSERT_EQ(run(tool("build " + at("shelf/b.md") + " -o " + at("named"))).exitCode, 0);
+  EXPECT_TRUE(readBytes(dir / "shelf" / "b") == readBytes(dir / "named"));
+  writeBytes(dir / "notes", SmallBook);
+  const CommandRun r = run(tool("build " + at("notes")));
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.output, "octavo: " + at("notes") +
+                          ": the book needs a name given with -o (the source's name has no "
+                          "extension to leave out)\n");
+  struct Case {
+    const char *source, *suffix, *name;
+  };
+  const Case cases[] = {
+      {"b.md", "", "b"},
+      {"shelf/b.md", "", "shelf/b"},
+      {"b.v2.md", "", "b.v2"},
+      {"b.md", ".html", "b.html"},
+      {"notes", ".html", "notes.html"},
+      {"notes", "", ""},
+      {".md", "", ""},
+      {"-", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(bookNameBeside(c.source, c.suffix), c.name) << c.source << " " << c.suffix;
+}
+
+TEST_F(OctavoTool, VersionIsTheProjectsVersion) {
+  const CommandRun r = run(tool("--version"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, std::string("octavo ") + OCTAVO_VERSION + "\n");
 }
 
 // --- the checks, one broken invariant at a time --------------------------------------
