@@ -450,6 +450,8 @@ TEST_F(OctavoTool, UnreadableInputsGiveOneLineAndNothingIsWritten) {
        "/dev/zero: cannot read: more than 64 MB, too large for a book executable"},
       {"build /dev/zero -o " + at("x"),
        "/dev/zero: cannot read: more than 16 MB, too large for a book source"},
+      {"build - -o " + at("x") + " </dev/zero",
+       "stdin: cannot read: more than 16 MB, too large for a book source"},
       {"check --header /dev/zero --text " + at("t"),
        "/dev/zero: cannot read: more than 1 MB, too large for a block file"},
       {"build " + at("b.md") + " -o " + at("x"),
@@ -515,6 +517,10 @@ TEST_F(OctavoTool, WithoutOutputTheBookIsWrittenBesideTheSourceUnderItsName) {
   EXPECT_EQ(r.output, "octavo: " + at("notes") +
                           ": the book needs a name given with -o (the source's name has no "
                           "extension to leave out)\n");
+  const CommandRun fromInput = run(tool("build - <" + at("notes")));
+  EXPECT_EQ(fromInput.exitCode, 2);
+  EXPECT_EQ(fromInput.output,
+            "octavo: a book read from standard input needs a name given with -o\n");
   struct Case {
     const char *source, *suffix, *name;
   };
