@@ -20,6 +20,8 @@
 #include "authoring/heading_attributes.h"
 #include "authoring/line_encoder.h"
 #include "authoring/source_places.h"
+#include "authoring/styled_text.h"
+#include "authoring/table_layout.h"
 #include "authoring/volumes.h"
 #include "book/book_header.h"
 #include "book/text_block.h"
@@ -77,9 +79,20 @@ The body:
 - Tabs are kept; the reader shows a tab as 8 blanks, not as a tab stop.
 - `code` spans are kept as plain text. Bulleted items become "- " lines and
   numbered items "1. " lines, continued lines set under the item's text; block
-  quotations are set in by 4 blanks; a thematic break (***) is a centred "* * *".
-- Links keep their text, followed by " (address)" when the address differs.
-  Images are errors. HTML comments are left out; any other HTML, such as
+  quotations are set in by 4 blanks, a line of only ">" between their paragraphs
+  being an empty line; a thematic break (***) is a centred "* * *".
+- Pipe tables (GitHub's: a header row, an alignment row such as |:--|:-:|--:|,
+  then the rows) are drawn with the PC's box-drawing characters, each column as
+  wide as its widest cell and aligned left, centred or right as the alignment row
+  says; emphasis in cells is kept. A table wider than the width stays wide (the
+  reader scrolls sideways); one wider than a book line (255 characters) has its
+  widest columns narrowed and their cells wrapped. A row with more cells than the
+  header row is an error.
+- Links keep their text, followed by " (address)" when the address differs; an
+  address written as itself (<http://x.y>, www.example.org, a mail address) is
+  shown once. A link's title is left out, with a warning. ~~Struck-out text~~ is
+  shown as plain text, with a warning (the reader has no strikethrough); a single
+  ~ is text, and an error. Images are errors. HTML comments are left out; any other HTML, such as
   "<this one>" in a sentence, is kept as the text it is.
 - Characters are written as Unicode and stored as their code page 437 codes:
   accented letters, box drawing, shades, Greek letters and symbols. A line that
@@ -97,7 +110,9 @@ The body:
   --strict makes these warnings errors.
 
 Warnings, reported as FILE:LINE:COLUMN: warning: message; the book is made:
-- a character written as its stand-in (above).
+- a character written as its stand-in (above);
+- struck-out text shown plain; a link's title left out;
+- left-margin and width together wider than the 80 columns of the screen.
 
 Errors, each reported as FILE:LINE:COLUMN: message; nothing is written then and
 nothing is ever cut or changed to make a book fit:
@@ -116,17 +131,6 @@ nothing is ever cut or changed to make a book fit:
 )HELP";
 
 namespace {
-
-enum class Style : std::uint8_t { Plain, Bold, Italic, Underline };
-
-// One character of a paragraph, with its emphasis and where it came from.
-struct Cell {
-  std::uint8_t ch = ' ';
-  Style style = Style::Plain;
-  bool hardBreak = false;
-  int line = 0;
-  int column = 0; // byte column in the source line, 1-based
-};
 
 struct OutLine {
   std::string text;
@@ -167,6 +171,7 @@ struct Reader {
   std::vector<SourceError> errors;
   std::vector<SourceError> warnings;
   std::vector<Substitution> substitutions;
+  Substitution struck; // ~~struck-out text~~, shown plain
   std::map<char32_t, std::size_t> substitutionOf;
   SourceBook* book = nullptr;
   unsigned width = 76;
@@ -386,12 +391,22 @@ struct Reader {
         case CMARK_NODE_LINK:
           inner.link = n;
           inner.linkFrom = cells.size();
+          if (cmark_node_get_title(n) && *cmark_node_get_title(n))
+            warn(line, column,
+                 "the link's title \"" + std::string(cmark_node_get_title(n)) +
+                     "\" is left out: a book shows a link's text and its address");
           break;
         case CMARK_NODE_IMAGE:
           error(line, column, "images cannot be shown in a book");
           cmark_iter_reset(it.get(), n, CMARK_EVENT_EXIT);
           continue;
         default:
+          if (std::string_view(cmark_node_get_type_string(n)) == "strikethrough") {
+            if (struck.count++ == 0) {
+              struck.line = line;
+              struck.byteColumn = column;
+            }
+          }
           break;
         }
         open.push_back(inner);
@@ -462,7 +477,10 @@ struct Reader {
     std::string plain;
     for (std::size_t k = from; k < cells.size(); ++k) plain += static_cast<char>(cells[k].ch);
     const std::string url = cmark_node_get_url(link) ? cmark_node_get_url(link) : "";
-    if (!url.empty() && url != plain && "mailto:" + plain != url)
+    // An address written as itself (www.example.org, <http://x.y>, a mail address)
+    // needs no second showing.
+    if (!url.empty() && url != plain && "mailto:" + plain != url && "http://" + plain != url &&
+        "https://" + plain != url)
       appendText(" (" + url + ")", style, line, column, {}, cells);
   }
 
@@ -485,8 +503,6 @@ struct Reader {
   }
 
   // --- lines -------------------------------------------------------------------------
-
-  static unsigned cellWidth(const Cell& c) { return c.ch == TabCode ? 8 : 1; }
 
   // Writes cells as one book line: format codes at every change of emphasis, closed at
   // the line's end.
@@ -515,59 +531,25 @@ struct Reader {
     out.push_back({std::move(text), line, column});
   }
 
-  // Word wrap: a word is a run of cells other than blank; the blanks between two words
-  // stay inside a line and are dropped where the line breaks.
+  // Word wrap to the width, less the indent of the first line.
   void wrap(const std::vector<Cell>& cells, std::string& first, const std::string& rest, int line) {
     const unsigned avail = width > first.size() ? static_cast<unsigned>(width - first.size()) : 1;
-    const std::size_t n = cells.size();
-    const auto blank = [&](std::size_t k) { return !cells[k].hardBreak && cells[k].ch == ' '; };
-    bool any = false;
-    std::size_t i = 0;
-    while (true) {
-      while (i < n && blank(i)) ++i;
-      if (i >= n) break;
-      if (cells[i].hardBreak) { // a hard break with no words before it: an empty line
-        emit(first, cells, i, i, cells[i].line, 0);
-        first = rest;
-        any = true;
-        ++i;
-        continue;
-      }
-      const std::size_t start = i;
-      std::size_t end = i; // past the last word that fits
-      unsigned used = 0;
-      while (end < n && !cells[end].hardBreak) {
-        std::size_t w = end;
-        unsigned sepWidth = 0;
-        while (w < n && blank(w)) sepWidth += cellWidth(cells[w++]);
-        if (w >= n || cells[w].hardBreak) break;
-        unsigned wordWidth = 0;
-        std::size_t e = w;
-        while (e < n && !cells[e].hardBreak && cells[e].ch != ' ')
-          wordWidth += cellWidth(cells[e++]);
-        if (end != start && used + sepWidth + wordWidth > avail) break;
-        used += (end == start ? 0 : sepWidth) + wordWidth;
-        end = e;
-      }
-      emit(first, cells, start, end, line, 0);
-      first = rest;
-      any = true;
-      i = end;
-      while (i < n && blank(i)) ++i;
-      if (i < n && cells[i].hardBreak) ++i; // the break that ended this line
-    }
-    if (!any) {
-      emit(first, cells, 0, 0, line, 0);
+    for (const auto& [from, to] : wrapCells(cells, avail, false)) {
+      emit(first, cells, from, to, from == to && from < cells.size() ? cells[from].line : line, 0);
       first = rest;
     }
   }
+
+  int quoteDepth = 0; // quotations around the blocks being read
+  const char* blankChars() const { return quoteDepth > 0 ? " \t\r>" : " \t\r"; }
 
   int blankLinesBetween(int prevEnd, int nextStart) const {
     int blanks = 0;
     for (int l = prevEnd + 1; l < nextStart; ++l) {
       if (l < 1 || l > static_cast<int>(lines.size())) continue;
+      // In a quotation, a line of nothing but its ">" marks is blank too.
       const std::string_view s = lines[static_cast<std::size_t>(l - 1)];
-      if (s.find_first_not_of(" \t\r") == std::string_view::npos) ++blanks;
+      if (s.find_first_not_of(blankChars()) == std::string_view::npos) ++blanks;
     }
     return blanks;
   }
@@ -575,13 +557,13 @@ struct Reader {
   // --- blocks --------------------------------------------------------------------------
 
   int fileLine(cmark_node* n) const { return cmark_node_get_start_line(n) + bodyFirstLine - 1; }
-  // The last line of a block that is not blank (cmark counts blank lines after an
-  // indented code block or a list as the block's own).
+  // The last line of a block that is not blank, nor only quotation marks (cmark counts
+  // blank lines after an indented code block or a list as the block's own).
   int fileEndLine(cmark_node* n) const {
     int end = cmark_node_get_end_line(n) + bodyFirstLine - 1;
     const int start = fileLine(n);
     while (end > start && end <= static_cast<int>(lines.size()) &&
-           lines[static_cast<std::size_t>(end - 1)].find_first_not_of(" \t") ==
+           lines[static_cast<std::size_t>(end - 1)].find_first_not_of(blankChars()) ==
                std::string_view::npos)
       --end;
     return end;
@@ -625,7 +607,9 @@ struct Reader {
       codeBlock(n, first, rest, start);
       break;
     case CMARK_NODE_BLOCK_QUOTE:
+      ++quoteDepth;
       children(n, first + "    ", rest + "    ", false);
+      --quoteDepth;
       break;
     case CMARK_NODE_LIST: {
       const bool ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
@@ -660,9 +644,70 @@ struct Reader {
       break;
     }
     default:
-      children(n, first, rest, top);
+      if (std::string_view(cmark_node_get_type_string(n)) == "table") {
+        table(n, first, rest, start);
+      } else {
+        error(start, cmark_node_get_start_column(n),
+              std::string("this kind of Markdown (") + cmark_node_get_type_string(n) +
+                  ") cannot be shown in a book");
+      }
       break;
     }
+  }
+
+  // A pipe table, drawn with box-drawing characters; emphasis in its cells is kept.
+  void table(cmark_node* n, const std::string& first, const std::string& rest, int start) {
+    const std::uint16_t columns = cmark_gfm_extensions_get_table_columns(n);
+    const std::uint8_t* alignments = cmark_gfm_extensions_get_table_alignments(n);
+    std::vector<ColumnAlign> align(columns, ColumnAlign::Left);
+    for (std::size_t k = 0; k < columns && alignments; ++k)
+      align[k] = alignments[k] == 'r'   ? ColumnAlign::Right
+                 : alignments[k] == 'c' ? ColumnAlign::Centre
+                                        : ColumnAlign::Left;
+    std::vector<TableRow> rows;
+    for (cmark_node* row = cmark_node_first_child(n); row; row = cmark_node_next(row)) {
+      TableRow tr;
+      tr.header = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
+      for (cmark_node* cell = cmark_node_first_child(row); cell; cell = cmark_node_next(cell)) {
+        std::vector<Cell> text = paragraphCells(cell, Style::Plain);
+        for (Cell& c : text) c.hardBreak = false; // a cell is one line of text
+        tr.cells.push_back(std::move(text));
+      }
+      // The parser leaves out the cells of a row beyond the header's columns.
+      const int line = fileLine(row);
+      const std::size_t written =
+          sourceCellCount(sourceFrom(line, cmark_node_get_start_column(row)));
+      if (written > columns)
+        error(line, cmark_node_get_start_column(row),
+              "this table row has " + std::to_string(written) + " cells, " +
+                  std::to_string(written - columns) + " more than the " + std::to_string(columns) +
+                  " columns of the header row; add them to the header row, or join the cells");
+      rows.push_back(std::move(tr));
+    }
+    const std::size_t indent = std::max(first.size(), rest.size());
+    const unsigned maxWidth = indent < 254 ? static_cast<unsigned>(255 - indent) : 1;
+    std::string prefix = first;
+    for (const std::vector<Cell>& l : layOutTable(rows, align, maxWidth)) {
+      emit(prefix, l, 0, l.size(), start, cmark_node_get_start_column(n));
+      prefix = rest;
+    }
+  }
+
+  // The cells of a table row as its source line has them: separated by "|" (not
+  // "\|"), with a "|" at either end not counted.
+  static std::size_t sourceCellCount(std::string_view row) {
+    while (!row.empty() && (row.front() == ' ' || row.front() == '\t')) row.remove_prefix(1);
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\t')) row.remove_suffix(1);
+    if (row.starts_with('|')) row.remove_prefix(1);
+    std::size_t cells = 1;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (row[k] == '\\') {
+        ++k;
+      } else if (row[k] == '|' && k + 1 < row.size()) {
+        ++cells;
+      }
+    }
+    return row.empty() ? 0 : cells;
   }
 
   void heading(cmark_node* n, const std::string& first, const std::string& rest, bool top,
@@ -817,6 +862,8 @@ struct FrontMatter {
   BookSpec& spec;
   unsigned& width;
   bool haveTitle = false;
+  int widthLine = 0, widthColumn = 0; // where the page's width was set, the later of
+                                      // width and left-margin
 
   int line(const YAML::Mark& m) const { return m.line < 0 ? firstLine : firstLine + m.line; }
   int column(const YAML::Mark& m) const { return m.column < 0 ? 0 : m.column + 1; }
@@ -1000,8 +1047,12 @@ struct FrontMatter {
         if (number(v, "menu-scheme", 1, 3, n)) spec.menuScheme = static_cast<std::uint8_t>(n);
       } else if (key == "left-margin") {
         if (number(v, "left-margin", 0, 80, n)) spec.leftMargin = static_cast<std::uint8_t>(n);
+        widthLine = line(it->first.Mark());
+        widthColumn = column(it->first.Mark());
       } else if (key == "width") {
         if (number(v, "width", 20, 255, n)) width = static_cast<unsigned>(n);
+        widthLine = line(it->first.Mark());
+        widthColumn = column(it->first.Mark());
       } else if (key == "output") {
         static const std::map<std::string, std::uint8_t> options = {{"print", OutputPrintOnly},
                                                                     {"file", OutputFileOnly},
@@ -1130,6 +1181,12 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   if (!fm.haveTitle)
     r.error(1, 1, "the front matter has no title (\"title: ...\", at most 30 characters)");
   book.width = r.width;
+  if (book.spec.leftMargin + r.width > 80)
+    r.warn(fm.widthLine, fm.widthColumn,
+           "left-margin " + std::to_string(book.spec.leftMargin) + " and width " +
+               std::to_string(r.width) + " make lines of up to " +
+               std::to_string(book.spec.leftMargin + r.width) +
+               " columns, wider than the 80 of the screen: the reader scrolls sideways");
 
   // The body: control characters first, each at its place; every other character is
   // checked where the Markdown puts it into the book.
@@ -1137,10 +1194,27 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   r.scanCharacters(r.bodyFirstLine, static_cast<int>(r.lines.size()), true);
   std::string body;
   for (std::size_t k = closing + 1; k < r.lines.size(); ++k) (body += r.lines[k]) += '\n';
-  std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(
-      cmark_parse_document(body.data(), body.size(), CMARK_OPT_DEFAULT), cmark_node_free);
+  // GitHub's extensions: pipe tables, ~~strikethrough~~ (two tildes; one is text), and
+  // addresses that are links without <>.
+  cmark_gfm_core_extensions_ensure_registered();
+  std::unique_ptr<cmark_parser, void (*)(cmark_parser*)> parser(
+      cmark_parser_new(CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE), cmark_parser_free);
+  for (const char* extension : {"table", "strikethrough", "autolink"})
+    cmark_parser_attach_syntax_extension(parser.get(), cmark_find_syntax_extension(extension));
+  cmark_parser_feed(parser.get(), body.data(), body.size());
+  std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(cmark_parser_finish(parser.get()),
+                                                         cmark_node_free);
   r.children(doc.get(), "", "", true);
   reportSubstitutions(r, options.strict);
+  if (r.struck.count > 0)
+    r.warn(r.struck.line, r.struck.byteColumn,
+           std::to_string(r.struck.count) +
+               " \xC3\x97 struck-out text (~~...~~) shown as plain text: the reader has no "
+               "strikethrough");
+  std::stable_sort(r.warnings.begin(), r.warnings.end(),
+                   [](const SourceError& a, const SourceError& b) {
+                     return a.line != b.line ? a.line < b.line : a.column < b.column;
+                   });
   if (options.strict) {
     for (SourceError w : r.warnings) {
       w.warning = false;
