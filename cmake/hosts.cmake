@@ -4,7 +4,10 @@
 find_package(PkgConfig REQUIRED)
 # Only the library: its compile flags (_XOPEN_SOURCE) would narrow what every file sees.
 pkg_check_modules(TINFO REQUIRED tinfo)
-target_link_libraries(octavo_hosts PUBLIC ${TINFO_LINK_LIBRARIES})
+if(NOT OCTAVO_TINFO_LIBRARY)
+  set(OCTAVO_TINFO_LIBRARY ${TINFO_LINK_LIBRARIES})
+endif()
+target_link_libraries(octavo_hosts PUBLIC ${OCTAVO_TINFO_LIBRARY})
 
 pkg_check_modules(VTERM REQUIRED vterm)
 add_library(octavo_terminal_testing INTERFACE)

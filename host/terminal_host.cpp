@@ -6,12 +6,10 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <memory>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,6 +18,7 @@
 
 #include "host/cp437.h"
 #include "host/key_decoder.h"
+#include "host/locale_charset.h"
 #include "host/screen_renderer.h"
 #include "host/terminfo.h"
 #include "platform/bios.h"
@@ -93,17 +92,6 @@ void writeAll(const std::string& s) {
 }
 
 // --- Terminal capabilities -------------------------------------------------------
-
-bool localeIsUtf8() {
-  const char* before = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = before ? before : "C";
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 =
-      codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-  std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
-}
 
 bool readCapabilities(std::string& error) {
   const char* term = std::getenv("TERM");

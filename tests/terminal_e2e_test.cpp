@@ -72,8 +72,9 @@ bool sameModes(const termios& a, const termios& b) {
 class PtyRun {
 public:
   // fileSizeLimit: the largest file in bytes the book may write (0: no limit).
+  // env: NAME=VALUE settings for the book, after the test's own (NAME= unsets).
   explicit PtyRun(std::vector<std::string> args = {}, int rows = 25, int columns = 80,
-                  rlim_t fileSizeLimit = 0) {
+                  rlim_t fileSizeLimit = 0, std::vector<std::string> env = {}) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(columns);
@@ -105,6 +106,13 @@ public:
       unsetenv("OCTAVO_ROWS");
       unsetenv("OCTAVO_DISPLAY");
       unsetenv("ESCDELAY");
+      for (const std::string& e : env) {
+        const std::size_t eq = e.find('=');
+        if (eq + 1 == e.size())
+          unsetenv(e.substr(0, eq).c_str());
+        else
+          setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      }
       const rlimit noCore{0, 0}; // the crash signals of the tests leave no core file
       setrlimit(RLIMIT_CORE, &noCore);
       if (fileSizeLimit > 0) {
@@ -251,6 +259,31 @@ TEST(TerminalEndToEnd, FirstScreenPgDnDownAndQ) {
   EXPECT_FALSE(run.altScreen) << "the user's screen is back";
   EXPECT_NE(run.rowText(0).find("Before the book"), std::string::npos) << run.rowText(0);
   EXPECT_TRUE(run.modesRestored());
+}
+
+// The key-help line's arrows (PC codes 18h and 19h): the PC's glyphs as UTF-8 when the
+// locale writes UTF-8 (read back here as ?), their ASCII stand-ins ^ and v otherwise.
+// The locale is read as the book program finds it: through its own C library, or by
+// its name where that library cannot load it.
+TEST(TerminalEndToEnd, TheLocaleChoosesGlyphsOrStandIns) {
+  struct Case {
+    std::vector<std::string> env;
+    const char* arrows;
+  };
+  const Case cases[] = {
+      {{"LC_ALL=C.UTF-8"}, "?/?"},
+      {{"LC_ALL=C"}, "^/v"},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=C.UTF-8"}, "?/?"},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG="}, "^/v"},
+      {{"LC_ALL=", "LC_CTYPE=", "LANG=xx_XX.UTF-8"}, "?/?"}, // a locale that is not there
+  };
+  for (const Case& c : cases) {
+    PtyRun run({}, 25, 80, 0, c.env);
+    EXPECT_TRUE(run.waitForText(24, std::string(c.arrows) + ", PgUp/Dn"))
+        << c.env.back() << ": " << run.rowText(24);
+    run.send("q");
+    EXPECT_EQ(run.waitExit(), 0);
+  }
 }
 
 TEST(TerminalEndToEnd, ModifiedAndFunctionKeysReachTheReader) {
