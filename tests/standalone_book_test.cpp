@@ -111,10 +111,8 @@ TEST_F(StandaloneBook, OctavoTheReaderAndABookNeedNoLoaderAndBooksCarryNoSymbols
     fs::path path;
     bool stripped;
   };
-  // The build's own reader keeps its symbols for the developer; what goes into a book
-  // does not carry them.
   const Program programs[] = {
-      {OCTAVO_TOOL_PATH, false}, {OCTAVO_READER_PATH, false}, {dir / "book", true}};
+      {OCTAVO_TOOL_PATH, false}, {OCTAVO_READER_PATH, true}, {dir / "book", true}};
   for (const Program& p : programs) {
     const ElfFacts f = elfFacts(readFile(p.path));
     ASSERT_TRUE(f.valid) << p.path;

@@ -1,0 +1,35 @@
+# bash completion for octavo: its commands, each command's options, and files.
+_octavo() {
+  local cur prev words cword
+  _init_completion || return
+  local commands="build blocks link extract check dict"
+  local command="" i
+  for ((i = 1; i < cword; i++)); do
+    case "${words[i]}" in
+      build | blocks | link | extract | check | dict) command=${words[i]}; break ;;
+    esac
+  done
+  case "$prev" in
+    -o | --output | --header | --text | --reader) _filedir; return ;;
+  esac
+  local options
+  case "$command" in
+    "") options="--help --help-all --version" ;;
+    build) options="-o --output --reader --help" ;;
+    blocks) options="--header --text --help" ;;
+    link) options="--header --text -o --output --reader --force --help" ;;
+    extract) options="--source --header --text --help" ;;
+    check) options="--header --text --help" ;;
+    dict) options="--help" ;;
+  esac
+  if [[ -z $command && $cur != -* ]]; then
+    COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+  elif [[ $cur == -* ]]; then
+    COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  elif [[ $command == build || $command == blocks ]]; then
+    _filedir md
+  else
+    _filedir
+  fi
+}
+complete -F _octavo octavo
