@@ -25,6 +25,7 @@ endforeach()
 add_custom_target(man-pages ALL DEPENDS ${OCTAVO_MAN_PAGES})
 
 # The books, each under its own name, its page the one for reading a book.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/doc)
 install(TARGETS octavo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 foreach(book guide handbook sampler)
   install(PROGRAMS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${book} DESTINATION ${CMAKE_INSTALL_BINDIR}

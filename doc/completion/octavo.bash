@@ -15,8 +15,8 @@ _octavo() {
   local options
   case "$command" in
     "") options="--help --help-all --version" ;;
-    build) options="-o --output --reader --help" ;;
-    blocks) options="--header --text --help" ;;
+    build) options="-o --output --reader --strict --help" ;;
+    blocks) options="--header --text --strict --help" ;;
     link) options="--header --text -o --output --reader --force --help" ;;
     extract) options="--source --header --text --help" ;;
     check) options="--header --text --help" ;;
