@@ -11,11 +11,13 @@ _octavo() {
   done
   case "$prev" in
     -o | --output | --header | --text | --reader) _filedir; return ;;
+    --from) COMPREPLY=($(compgen -W "markdown text" -- "$cur")); return ;;
+    --title | --info | --heading) return ;;
   esac
   local options
   case "$command" in
     "") options="--help --help-all --version" ;;
-    build) options="-o --output --reader --strict --help" ;;
+    build) options="-o --output --from --title --info --heading --volumes --reader --strict --help" ;;
     blocks) options="--header --text --strict --help" ;;
     link) options="--header --text -o --output --reader --force --help" ;;
     extract) options="--source --header --text --help" ;;
@@ -27,7 +29,7 @@ _octavo() {
   elif [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
   elif [[ $command == build || $command == blocks ]]; then
-    _filedir md
+    _filedir '@(md|txt)'
   else
     _filedir
   fi
