@@ -84,7 +84,8 @@ volatile std::sig_atomic_t pendingCount = 0;
 constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 extern "C" void removeTemporariesAndEnd(int signal) {
-  for (std::sig_atomic_t k = 0; k < pendingCount; ++k) ::unlink(pendingTemporaries[k]);
+  for (std::sig_atomic_t k = 0; k < pendingCount; ++k)
+    if (pendingTemporaries[k]) ::unlink(pendingTemporaries[k]);
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -106,9 +107,12 @@ struct PendingTemporaries {
     paths.push_back(path); // within the reserved room: the array does not move
     pendingCount = static_cast<std::sig_atomic_t>(paths.size());
   }
+  // Renamed into place: no longer a temporary file.
+  void renamed(std::size_t k) { paths[k] = nullptr; }
   ~PendingTemporaries() {
-    for (const char* path : paths) ::unlink(path); // those renamed are gone already
     pendingCount = 0;
+    for (const char* path : paths)
+      if (path) ::unlink(path);
     for (std::size_t k = 0; k < std::size(InterruptSignals); ++k)
       sigaction(InterruptSignals[k], &previous[k], nullptr);
   }
@@ -240,11 +244,13 @@ bool ToolFiles::writeAll(std::string& error) {
     if (::close(fd) != 0 && written) return fail(errno);
     if (!written) return fail(e);
   }
-  for (Output& out : outputs)
-    if (std::rename(out.temporary.c_str(), out.target.c_str()) != 0) {
-      error = out.path + ": cannot write: " + why(errno);
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    if (std::rename(outputs[k].temporary.c_str(), outputs[k].target.c_str()) != 0) {
+      error = outputs[k].path + ": cannot write: " + why(errno);
       return false;
     }
+    pending.renamed(k);
+  }
   return true;
 }
 
