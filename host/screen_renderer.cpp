@@ -21,6 +21,7 @@ constexpr int EraseInside = 11;
 constexpr int EraseLineEnd = 4;
 
 constexpr int ScreenColumns = 80;
+constexpr int NoticeMargin = 1; // blanks on either side of the too-small notice
 
 void appendNumber(std::string& out, int n) {
   char buf[16];
@@ -49,8 +50,9 @@ void ScreenRenderer::resize(int terminalRows, int terminalColumns) {
   termRows_ = std::max(terminalRows, 1);
   termColumns_ = std::max(terminalColumns, 1);
   if (clipped()) {
-    visibleRows_ = std::min(rows_, termRows_ - 1);
-    visibleColumns_ = std::min(ScreenColumns, termColumns_);
+    // Only the notice: a part of the screen would invite keys typed blind.
+    visibleRows_ = 0;
+    visibleColumns_ = 0;
   } else {
     visibleRows_ = rows_;
     visibleColumns_ = ScreenColumns;
@@ -72,12 +74,31 @@ bool ScreenRenderer::clipped() const {
   return termColumns_ < ScreenColumns || termRows_ < rows_;
 }
 
-std::string ScreenRenderer::tooSmallNotice() const {
-  char buf[128];
-  std::snprintf(buf, sizeof buf,
-                " The window is too small for this book: it needs %d x %d, it has %d x %d ",
-                ScreenColumns, rows_, termColumns_, termRows_);
-  return buf;
+std::vector<std::string> ScreenRenderer::tooSmallNotice() const {
+  // Words, and sizes that are never broken over two rows.
+  const std::string words[] = {"Window",
+                               "too",
+                               "small:",
+                               "needs",
+                               std::to_string(ScreenColumns) + " x " + std::to_string(rows_) + ",",
+                               "has",
+                               std::to_string(termColumns_) + " x " + std::to_string(termRows_)};
+  // A blank on either side when the window has room for it.
+  const int room = termColumns_ - NoticeMargin * 2;
+  const auto width = static_cast<std::size_t>(room >= 8 ? room : termColumns_);
+  std::vector<std::string> lines(1);
+  for (const std::string& word : words) {
+    std::string& line = lines.back();
+    if (!line.empty() && line.size() + 1 + word.size() <= width)
+      line += " " + word;
+    else if (line.empty())
+      line = word.substr(0, width);
+    else
+      lines.push_back(word.substr(0, width));
+  }
+  if (lines.size() > static_cast<std::size_t>(termRows_))
+    lines.resize(static_cast<std::size_t>(termRows_));
+  return lines;
 }
 
 void ScreenRenderer::scrolled(int left, int top, int right, int bottom, bool down) {
@@ -410,6 +431,30 @@ void ScreenRenderer::placeCursor(const VideoState& v) {
   }
 }
 
+// The notice in reverse video, as a block of rows of one width, centred in the window.
+void ScreenRenderer::drawNotice() {
+  const std::vector<std::string> lines = tooSmallNotice();
+  std::size_t longest = 0;
+  for (const std::string& line : lines) longest = std::max(longest, line.size());
+  const int width = std::min(static_cast<int>(longest) + NoticeMargin * 2, termColumns_);
+  const int left = (termColumns_ - width) / 2;
+  const int top = (termRows_ - static_cast<int>(lines.size())) / 2;
+  out_ += "\x1b[7m";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = top + static_cast<int>(i);
+    std::string text(static_cast<std::size_t>(width), ' ');
+    text.replace(static_cast<std::size_t>(width - static_cast<int>(lines[i].size())) / 2,
+                 lines[i].size(), lines[i]);
+    // Writing the last cell of the last row would scroll such a terminal.
+    if (caps_.lastCellWraps && row == termRows_ - 1 && left + width == termColumns_)
+      text.pop_back();
+    moveTo(row, left);
+    out_ += text; // plain ASCII
+    curRow_ = curColumn_ = -1; // at the right edge: placed anew for the next row
+  }
+  out_ += "\x1b[m";
+}
+
 std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& video) {
   out_.clear();
   if (clearFirst_) {
@@ -418,16 +463,7 @@ std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& 
     penKnown_ = true;
     curRow_ = curColumn_ = 0;
     scrolls_.clear();
-    if (clipped()) {
-      std::string notice = tooSmallNotice();
-      notice.resize(std::min<std::size_t>(
-          notice.size(), static_cast<std::size_t>(termColumns_ - (caps_.lastCellWraps ? 1 : 0))));
-      moveTo(termRows_ - 1, 0);
-      out_ += "\x1b[7m";
-      out_ += notice;
-      out_ += "\x1b[m";
-      curRow_ = curColumn_ = -1;
-    }
+    if (clipped()) drawNotice();
     clearFirst_ = false;
     blinkShown_ = video.blinkEnabled;
   }

@@ -49,8 +49,9 @@ public:
   // nothing changed. `memory` is video memory (160 bytes a row).
   std::string frame(const std::uint8_t* memory, const VideoState& video);
 
-  // The notice shown when the terminal is smaller than the screen.
-  std::string tooSmallNotice() const;
+  // The notice shown instead of the screen when the terminal is smaller than it, as
+  // rows that fit the terminal's width.
+  std::vector<std::string> tooSmallNotice() const;
   bool clipped() const;
   // True once a frame has changed the cursor's shape.
   bool shapeSent() const { return shapeSent_; }
@@ -74,6 +75,7 @@ private:
   // shifted on the terminal with DCH or ICH when that costs fewer bytes.
   void shiftRow(int row, const std::uint8_t* memory);
   void placeCursor(const VideoState& video);
+  void drawNotice();
 
   static constexpr std::uint32_t Unknown = 0x10000;
 

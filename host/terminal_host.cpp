@@ -369,11 +369,15 @@ void takeSignals() {
   }
 }
 
+// While the window is too small for the screen it shows only a notice: keys typed
+// then are typed blind, and are dropped rather than acted on later. Ctrl-Break still
+// ends the program.
 void pushKeys(const std::vector<DecodedKey>& keys) {
+  const bool blind = renderer && renderer->clipped();
   for (const DecodedKey& k : keys) {
     if (k.isBreak)
       keyboardRequestBreak();
-    else
+    else if (!blind)
       keyboardPush(k.key);
   }
 }

@@ -440,26 +440,70 @@ TEST(Renderer, AsciiStandInsNeverChangeTheMeaning) {
   for (const Case& c : cases) EXPECT_EQ(Cp437ToAscii[c.code], c.shown) << "code " << int(c.code);
 }
 
-TEST(Renderer, SmallTerminalShowsWhatFitsAndANoticeThenAllOnceItFits) {
-  Screen s(25);
-  for (int row = 0; row < 25; ++row)
-    s.text(row, 0, std::string(80, static_cast<char>('A' + row % 26)), 0x17);
-  ScreenRenderer r(xtermCaps(), 25);
-  r.resize(20, 70);
-  Terminal t(20, 70);
-  t.feed(r.frame(s.memory.data(), s.video));
-  expectShows(t, s, 19, 70);
-  std::string notice;
-  for (int c = 0; c < 70; ++c) {
-    const std::uint32_t g = glyphOf(t.cell(19, c));
-    notice += g < 128 ? static_cast<char>(g) : '?';
-  }
-  EXPECT_NE(notice.find("too small"), std::string::npos) << notice;
+// A terminal smaller than the screen shows only a notice, wrapped to its width and
+// centred, in reverse video; once the screen fits, all of it comes back.
+TEST(Renderer, SmallTerminalShowsOnlyTheNoticeCentredThenAllOnceItFits) {
+  struct Block {
+    int row, column; // 0-based, where the row of the notice starts
+    std::string text;
+  };
+  struct Case {
+    int screenRows, rows, columns;
+    std::vector<Block> notice;
+  };
+  const Case cases[] = {
+      {25, 20, 60, {{9, 7, " Window too small: needs 80 x 25, has 60 x 20 "}}},
+      {25, 25, 79, {{12, 16, " Window too small: needs 80 x 25, has 79 x 25 "}}},
+      {25,
+       3,
+       20,
+       {{0, 0, " Window too small:  "},
+        {1, 0, " needs 80 x 25, has "},
+        {2, 0, "       20 x 3       "}}},
+      {50,
+       10,
+       40,
+       {{4, 1, " Window too small: needs 80 x 50, has "},
+        {5, 1, "               40 x 10                "}}},
+  };
+  for (const Case& c : cases) {
+    const std::string name = std::to_string(c.columns) + " x " + std::to_string(c.rows);
+    Screen s(c.screenRows);
+    for (int row = 0; row < c.screenRows; ++row)
+      s.text(row, 0, std::string(80, static_cast<char>('A' + row % 26)), 0x17);
+    s.video.cursorStart = 6; // a cursor that would show
+    s.video.cursorEnd = 7;
+    ScreenRenderer r(xtermCaps(), c.screenRows);
+    r.resize(c.rows, c.columns);
+    Terminal t(c.rows, c.columns);
+    t.feed(r.frame(s.memory.data(), s.video));
+    std::vector<std::string> expected(static_cast<std::size_t>(c.rows),
+                                      std::string(static_cast<std::size_t>(c.columns), ' '));
+    std::vector<std::string> reverse = expected;
+    for (const Block& b : c.notice) {
+      expected[static_cast<std::size_t>(b.row)].replace(static_cast<std::size_t>(b.column),
+                                                        b.text.size(), b.text);
+      reverse[static_cast<std::size_t>(b.row)].replace(static_cast<std::size_t>(b.column),
+                                                       b.text.size(), b.text.size(), 'R');
+    }
+    for (int row = 0; row < c.rows; ++row) {
+      std::string shown, shownReverse;
+      for (int column = 0; column < c.columns; ++column) {
+        const VTermScreenCell cell = t.cell(row, column);
+        const std::uint32_t g = glyphOf(cell);
+        shown += g < 128 ? static_cast<char>(g) : '?';
+        shownReverse += cell.attrs.reverse ? 'R' : ' ';
+      }
+      EXPECT_EQ(shown, expected[static_cast<std::size_t>(row)]) << name << ", row " << row;
+      EXPECT_EQ(shownReverse, reverse[static_cast<std::size_t>(row)]) << name << ", row " << row;
+    }
+    EXPECT_FALSE(t.cursorVisible) << name;
 
-  r.resize(25, 80);
-  vterm_set_size(t.vt, 25, 80);
-  t.feed(r.frame(s.memory.data(), s.video));
-  expectShows(t, s);
+    r.resize(c.screenRows, 80);
+    vterm_set_size(t.vt, c.screenRows, 80);
+    t.feed(r.frame(s.memory.data(), s.video));
+    expectShows(t, s);
+  }
 }
 
 } // namespace

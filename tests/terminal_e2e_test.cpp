@@ -450,15 +450,26 @@ TEST(TerminalEndToEnd, StoppedAndContinuedItTakesTheTerminalOverAgain) {
   EXPECT_TRUE(run.modesRestored());
 }
 
-TEST(TerminalEndToEnd, ResizeToTooSmallShowsTheNoticeAndBackShowsAll) {
+TEST(TerminalEndToEnd, TooSmallWindowShowsTheNoticeDropsKeysAndComesBackAsItWas) {
   PtyRun run;
   ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.send("\x1b[B"); // Down: the page starts at line 2
+  ASSERT_TRUE(run.waitForText(1, "Line 2 of the book"));
   run.resize(20, 60);
-  EXPECT_TRUE(run.waitForText(19, "too small")) << run.rowText(19);
-  EXPECT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  EXPECT_TRUE(run.waitForText(9, "Window too small: needs 80 x 25, has 60 x 20")) << run.rowText(9);
+  EXPECT_EQ(run.rowText(1).find("Line"), std::string::npos) << "only the notice shows";
+  // Keys typed while only the notice shows are not acted on, not even later.
+  run.send("\x1b[6~");
+  run.send("q");
+  run.pump(200);
+  run.resize(3, 20);
+  EXPECT_TRUE(run.waitForText(1, "needs 80 x 25, has")) << run.rowText(1);
+  EXPECT_TRUE(run.waitForText(2, "20 x 3")) << run.rowText(2);
   run.resize(25, 80);
-  EXPECT_TRUE(run.waitForText(23, "Line 23 of the book")) << run.rowText(23);
-  EXPECT_EQ(run.rowText(24).find("too small"), std::string::npos);
+  EXPECT_TRUE(run.waitForText(1, "Line 2 of the book")) << run.rowText(1);
+  EXPECT_TRUE(run.waitForText(23, "Line 24 of the book")) << run.rowText(23);
+  EXPECT_TRUE(run.waitForText(0, "Terminal test")) << run.rowText(0);
+  EXPECT_EQ(run.waitExit(100), -1) << "the q typed blind was dropped";
   run.send("q");
   EXPECT_EQ(run.waitExit(), 0);
 }
