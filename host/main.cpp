@@ -5,13 +5,20 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/cp437.h"
 #include "host/script_host.h"
 #include "host/terminal_host.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "reader/startup.h"
 
 namespace {
+// Exported text for today's editors: each PC character as the glyph the screen shows.
+void appendGlyph(std::uint8_t byte, std::string& text) {
+  appendUtf8(text, Cp437ToUnicode[byte]);
+}
+
 int fail(const char* program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program, message.c_str());
   return 2;
@@ -29,6 +36,7 @@ int main(int argc, char** argv) {
   if (!machineConfigFromEnvironment(script ? 0 : terminalHostRows(), config, error))
     return fail(argv[0], error);
   machineReset(config);
+  if (config.exportUtf8) dosSetTextGlyphs(appendGlyph);
   runtimeSetArguments(argc, argv);
   if (script) {
     std::string keys = script;

@@ -10,6 +10,10 @@
 
 namespace {
 
+GlyphEncoder textGlyphs = nullptr;
+
+constexpr std::uint8_t Cr = 0x0D, Lf = 0x0A;
+
 // A write to a pipe whose reader has gone must fail like any other write, not end
 // the program with SIGPIPE: the signal is held back for the write and a pending one
 // taken away again.
@@ -65,6 +69,42 @@ void noteIdentity(DosFile& file) {
   file.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
+// Hands bytes to the file through its buffer, or straight to it without one.
+bool putBytes(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
+  if (!file.buffer || file.bufferSize == 0) {
+    const bool ok = writeAll(file.handle, bytes, count);
+    if (!ok) file.failed = true;
+    return ok;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (file.buffered == file.bufferSize && !flush(file)) return false;
+    file.buffer[file.buffered++] = bytes[i];
+  }
+  return true;
+}
+
+// The bytes as text for today's editors. A line of the PC's text never holds a CR,
+// so a CR is a line end when an LF follows it; any other LF is a character.
+std::string asText(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t b = bytes[i];
+    if (file.pendingCr) {
+      file.pendingCr = false;
+      if (b == Lf) {
+        text += '\n';
+        continue;
+      }
+      file.glyphs(Cr, text);
+    }
+    if (b == Cr)
+      file.pendingCr = true;
+    else
+      file.glyphs(b, text);
+  }
+  return text;
+}
+
 } // namespace
 
 bool dosOpenRead(const char* name, DosFile& file) {
@@ -91,7 +131,16 @@ bool dosCreate(const char* name, DosFile& file) {
   file.handle = openNow(name, O_WRONLY | O_CREAT | O_TRUNC);
   if (file.handle < 0) return false;
   noteIdentity(file);
+  file.glyphs = textGlyphs;
   return true;
+}
+
+void dosSetTextGlyphs(GlyphEncoder glyphs) {
+  textGlyphs = glyphs;
+}
+
+void resetFiles() {
+  textGlyphs = nullptr;
 }
 
 void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size) {
@@ -102,20 +151,20 @@ void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size) {
 
 bool dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
   if (file.handle < 0) return false;
-  if (!file.buffer || file.bufferSize == 0) {
-    const bool ok = writeAll(file.handle, bytes, count);
-    if (!ok) file.failed = true;
-    return ok;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (file.buffered == file.bufferSize && !flush(file)) return false;
-    file.buffer[file.buffered++] = bytes[i];
-  }
-  return true;
+  if (!file.glyphs) return putBytes(file, bytes, count);
+  const std::string text = asText(file, bytes, count);
+  return putBytes(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
 bool dosClose(DosFile& file) {
   if (file.handle < 0) return false;
+  if (file.pendingCr) {
+    // A CR that no LF followed is a character of the text.
+    std::string text;
+    file.glyphs(Cr, text);
+    file.pendingCr = false;
+    putBytes(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  }
   if (file.buffer) flush(file);
   bool ok = !file.failed;
   if (::close(file.handle) != 0) ok = false;

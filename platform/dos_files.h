@@ -6,6 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+// How a file the program creates holds its text: the PC's bytes as written, or, with
+// a glyph encoder, text for today's editors: each byte as the UTF-8 of its glyph and
+// each line end (CR LF) as LF. The encoder appends a byte's glyph to the text.
+using GlyphEncoder = void (*)(std::uint8_t byte, std::string& text);
 
 struct DosFile {
   int handle = -1;
@@ -16,7 +22,13 @@ struct DosFile {
   bool regular = false;     // the name was an ordinary file when it was opened
   std::uint64_t device = 0; // which file it was, to delete only that one
   std::uint64_t inode = 0;
+  GlyphEncoder glyphs = nullptr; // UTF-8 text, or the PC's bytes
+  bool pendingCr = false;        // a CR written last, to be a line end if LF follows
 };
+
+// Files created from now on hold UTF-8 text through this encoder; nullptr (as after
+// the machine's reset) keeps the PC's bytes.
+void dosSetTextGlyphs(GlyphEncoder glyphs);
 
 // Opens for reading. A directory is not a file and does not open, as under DOS.
 // Never waits (a pipe without a writer opens at once).

@@ -14,6 +14,14 @@ struct AdapterName {
 constexpr AdapterName AdapterNames[] = {
     {"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga}, {"mono", Adapter::Mono}};
 
+// How exported text is written: the PC's bytes and line ends, or text for today's
+// editors.
+struct ExportName {
+  const char* name;
+  bool utf8;
+};
+constexpr ExportName ExportNames[] = {{"cp437", false}, {"utf-8", true}};
+
 constexpr int MinRows = 25;
 constexpr int MaxRows = 200; // 32 KB of screen memory at 160 bytes a row holds 204
 } // namespace
@@ -24,6 +32,7 @@ void resetConsole();
 void resetKeyboard();
 void resetRuntime();
 void resetPrinter();
+void resetFiles();
 
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error) {
   config = MachineConfig{};
@@ -57,6 +66,18 @@ bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::stri
     config.rows = static_cast<int>(rows);
   }
   config.startMode = config.adapter == Adapter::Mono ? 7 : 3;
+  if (const char* e = std::getenv("OCTAVO_EXPORT"); e && *e) {
+    bool known = false;
+    for (const auto& x : ExportNames)
+      if (std::string_view(e) == x.name) {
+        config.exportUtf8 = x.utf8;
+        known = true;
+      }
+    if (!known) {
+      error = std::string("OCTAVO_EXPORT=") + e + " is not a way to write text (cp437 or utf-8)";
+      return false;
+    }
+  }
   return true;
 }
 
@@ -68,6 +89,7 @@ void machineReset(const MachineConfig& config) {
   resetKeyboard();
   resetRuntime();
   resetPrinter();
+  resetFiles();
 }
 
 const MachineConfig& machineConfig() {

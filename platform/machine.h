@@ -11,9 +11,10 @@ struct MachineConfig {
   Adapter adapter = Adapter::Vga;
   int rows = 25;              // text rows of the screen (25 on CGA and mono)
   std::uint8_t startMode = 3; // BIOS video mode found at power-on (7 on mono)
+  bool exportUtf8 = false;    // files written as UTF-8 text with LF line ends
 };
 
-// Reads OCTAVO_DISPLAY and OCTAVO_ROWS. hostRows is the terminal's height (0 when
+// Reads OCTAVO_DISPLAY, OCTAVO_ROWS and OCTAVO_EXPORT. hostRows is the terminal's height (0 when
 // unknown). On a bad value, writes a message to `error` and returns false.
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error);
 

@@ -9,7 +9,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
+#include "host/cp437.h"
 #include "platform/dos_files.h"
 
 namespace fs = std::filesystem;
@@ -44,6 +48,41 @@ TEST_F(DosFiles, PipesNeitherWaitNorEndTheProgram) {
   EXPECT_FALSE(dosWrite(f, bytes, 3)) << "the reader has gone";
   EXPECT_FALSE(dosClose(f));
   // Still running: the broken pipe was a failed write, not a signal.
+}
+
+// Text for today's editors: each byte through the glyph encoder, CR LF as LF also when
+// the two come in separate writes or across a full buffer; an LF without a CR and a CR
+// without an LF are characters.
+TEST_F(DosFiles, Utf8TextTurnsCrLfIntoLfAndEveryOtherByteIntoItsGlyph) {
+  dosSetTextGlyphs([](std::uint8_t b, std::string& text) { appendUtf8(text, Cp437ToUnicode[b]); });
+  struct Case {
+    std::vector<std::string> writes;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"ab\r\n", "\xC4\r", "\n"}, "ab\n─\n"},
+      {{"\n\x82\r"}, "◙é♪"},
+      {{"\r", "x", "\r\r\n"}, "♪x♪\n"},
+      {{std::string(7, 'a') + "\r", "\n"}, "aaaaaaa\n"}, // the CR fills the buffer
+  };
+  for (const Case& c : cases) {
+    std::uint8_t buffer[8];
+    DosFile f;
+    ASSERT_TRUE(dosCreate(at("text").c_str(), f));
+    dosSetBuffer(f, buffer, sizeof buffer);
+    for (const std::string& w : c.writes)
+      EXPECT_TRUE(dosWrite(f, reinterpret_cast<const std::uint8_t*>(w.data()), w.size()));
+    EXPECT_TRUE(dosClose(f));
+    std::ifstream in(at("text"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.file) << c.file;
+  }
+  dosSetTextGlyphs(nullptr);
+  DosFile f;
+  ASSERT_TRUE(dosCreate(at("bytes").c_str(), f));
+  EXPECT_TRUE(dosWrite(f, reinterpret_cast<const std::uint8_t*>("\xC4\r\n"), 3));
+  EXPECT_TRUE(dosClose(f));
+  std::ifstream in(at("bytes"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\xC4\r\n") << "the PC's bytes";
 }
 
 TEST_F(DosFiles, DirectoryIsNotAFile) {

@@ -14,6 +14,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/cp437.h"
+#include "platform/dos_files.h"
 #include "reader/command_loop.h"
 #include "reader/reader_state.h"
 #include "tests/support/key_wait_snapshots.h"
@@ -105,6 +107,26 @@ TEST_F(Export, WritesOpeningAndOneRecordPerLine) {
                                            "     <it> <u>\r\n"
                                            "     \xC9\xCD\xBB \x82t\xE9\r\n");
   EXPECT_FALSE(fs::exists("OUT.TXT")) << "the name is used as typed";
+  EXPECT_FALSE(bottomShowed("  File write error"));
+}
+
+// Set for today's editors, the same records are UTF-8 text: every PC character as the
+// glyph the screen shows, LF line ends, emphasis still "<" and ">".
+TEST_F(Export, Utf8TextForTodaysEditors) {
+  const BookSpec book = marginBook({"\x06Title\x05", "",
+                                    "\xC9\xCD\xBB \xB3"
+                                    "caf\x82\xB3 na\x8Bve \x10it\x11 \x03u\x04",
+                                    "\x0A \xAB \x01 ~\xFE"});
+  startOnly(book, "t w \"utf8.txt\" Enter");
+  dosSetTextGlyphs([](std::uint8_t b, std::string& text) { appendUtf8(text, Cp437ToUnicode[b]); });
+  recordKeyWaits();
+  catchHalt(runCommandLoop);
+  // ◙ is the PC's character 10, not a line end; ☺ is 1, ■ is 254.
+  EXPECT_EQ(readFile("utf8.txt"), "\n\n"
+                                  "     <Title>\n"
+                                  "     \n"
+                                  "     ╔═╗ │café│ naïve <it> <u>\n"
+                                  "     ◙ ½ ☺ ■\n");
   EXPECT_FALSE(bottomShowed("  File write error"));
 }
 

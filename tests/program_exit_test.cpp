@@ -1,16 +1,20 @@
 // The real book executable in the script host: exit codes and the screens it writes,
-// and the machine settings and damaged books refused before anything is drawn.
+// the machine settings and damaged books refused before anything is drawn, and the
+// export setting.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "authoring/book_blocks.h"
 #include "book/book_header.h"
@@ -68,8 +72,9 @@ TEST(ProgramExit, ScreenFileShowsTheLastScreen) {
 }
 
 TEST(ProgramExit, BadMachineSettingsAreRefused) {
-  const char* cases[] = {"OCTAVO_DISPLAY=hercules", "OCTAVO_ROWS=12", "OCTAVO_ROWS=abc",
-                         "OCTAVO_DISPLAY=cga OCTAVO_ROWS=50"};
+  const char* cases[] = {"OCTAVO_DISPLAY=hercules", "OCTAVO_ROWS=12",
+                         "OCTAVO_ROWS=abc",         "OCTAVO_DISPLAY=cga OCTAVO_ROWS=50",
+                         "OCTAVO_EXPORT=latin1",    "OCTAVO_EXPORT=utf8"};
   for (const char* env : cases) {
     const Outcome o = run(std::string("OCTAVO_SCRIPT=q ") + env);
     EXPECT_EQ(o.exitCode, 2) << env;
@@ -84,6 +89,45 @@ TEST(ProgramExit, BadKeyScriptIsRefused) {
   const Outcome o = run("OCTAVO_SCRIPT=NoSuchKey");
   EXPECT_EQ(o.exitCode, 2);
   EXPECT_NE(o.output.find("NoSuchKey"), std::string::npos);
+}
+
+// A book executable of one line with box-drawing characters and an accent, and its
+// export run with the environment given.
+std::string exportWith(const std::string& environment) {
+  const std::string dir = ::testing::TempDir() + "octavo_export_" + std::to_string(getpid());
+  const std::string book = dir + "/book", out = dir + "/out.txt";
+  std::filesystem::create_directories(dir);
+  std::remove(out.c_str());
+  std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
+  std::vector<std::uint8_t> program((std::istreambuf_iterator<char>(in)), {});
+  BookSpec spec;
+  spec.title = "Export";
+  spec.lines = {"\xC9\xCD\xBB \x06"
+                "caf\x82\x05"};
+  BookBlocks blocks;
+  std::string error, output;
+  EXPECT_TRUE(buildBlocks(spec, blocks, error) && writeBlocksIntoProgram(program, blocks, error))
+      << error;
+  std::ofstream(book, std::ios::binary)
+      .write(reinterpret_cast<const char*>(program.data()),
+             static_cast<std::streamsize>(program.size()));
+  std::filesystem::permissions(book, std::filesystem::perms::owner_all);
+  EXPECT_EQ(exitCodeOf("env " + environment + " OCTAVO_SCRIPT='t w \"" + out + "\" Enter q' " +
+                           book + " 2>&1",
+                       output),
+            0)
+      << output;
+  std::ifstream file(out, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(file)), {});
+  std::filesystem::remove_all(dir);
+  return bytes;
+}
+
+TEST(ProgramExit, ExportSettingChoosesThePcsBytesOrUtf8Text) {
+  const std::string pc = "\r\n\r\n\xC9\xCD\xBB <caf\x82>\r\n";
+  EXPECT_EQ(exportWith("-u OCTAVO_EXPORT"), pc);
+  EXPECT_EQ(exportWith("OCTAVO_EXPORT=cp437"), pc);
+  EXPECT_EQ(exportWith("OCTAVO_EXPORT=utf-8"), "\n\n╔═╗ <café>\n");
 }
 
 // A script-host run whose keys or screens go nowhere would let a test pass without
