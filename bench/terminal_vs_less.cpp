@@ -1,9 +1,13 @@
-// The terminal host beside less: the same text, the same 80 x 25 pseudo-terminal, the
-// same keys as a terminal sends them. Measures the time to the first full screen, the
-// bytes written and the time per PgDn and per Down, the CPU used while idle for 5
-// seconds and the peak memory, and prints the table for bench/README.md.
+// The terminal host beside less: the same text, the same pseudo-terminal (80 columns,
+// 25, 50 and 200 rows), the same keys as a terminal sends them. Measures the time to
+// the first full screen, the bytes, the time and the CPU per PgDn and per Down, the CPU
+// used while idle for 5 seconds and the peak memory, and prints the tables for
+// bench/README.md.
 //
-//   terminal_vs_less [presses]      (default 30 presses of each key)
+//   terminal_vs_less [presses [rows...]]      (default 40 presses of each key; 25 50 200)
+//
+// OCTAVO_BENCH_WRAP runs the reader under a command (blank-separated words, the book's
+// path appended): "strace -f -o /tmp/trace", "valgrind --tool=callgrind", "perf record".
 #include <vterm.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <iterator>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -26,11 +31,14 @@
 #include <vector>
 
 #include "authoring/book_blocks.h"
+#include "authoring/line_encoder.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int Rows = 25, Columns = 80;
+constexpr int Columns = 80;
+int Rows = 25; // of the run being measured
+constexpr int TextLines = 1790;
 constexpr int QuietMs = 40; // no output for this long: the program has finished drawing
 
 double msSince(Clock::time_point t) {
@@ -204,8 +212,8 @@ private:
 
 struct Result {
   double firstScreenMs = 0;
-  double bytesPerPgDn = 0, msPerPgDn = 0;
-  double bytesPerDown = 0, msPerDown = 0;
+  double bytesPerPgDn = 0, msPerPgDn = 0, cpuPerPgDn = 0;
+  double bytesPerDown = 0, msPerDown = 0, cpuPerDown = 0;
   double idleCpuMs = 0;
   long peakKb = 0;
   int exitCode = -1;
@@ -218,9 +226,10 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// firstRow/firstText: where the first full screen shows its last text line.
+// firstRow/firstText: where the first full screen shows its last text line. homeKey
+// goes back to the first line (not measured) when the next PgDn would reach the end.
 Result measure(const Program& p, int firstRow, const std::string& firstText, int presses,
-               const std::string& quitKey) {
+               int pagesInText, const std::string& homeKey, const std::string& quitKey) {
   Result r;
   Pty pty(p);
   r.firstScreenMs = pty.waitForRow(firstRow, firstText);
@@ -228,22 +237,32 @@ Result measure(const Program& p, int firstRow, const std::string& firstText, int
   std::size_t bytes = 0;
   double ms = 0;
   std::vector<double> times;
+  double cpu = 0;
   for (int i = 0; i < presses; ++i) {
+    if (i > 0 && i % pagesInText == 0) pty.press(homeKey, bytes, ms);
+    const double before = pty.cpuMs();
     pty.press("\x1b[6~", bytes, ms);
+    cpu += pty.cpuMs() - before;
     r.bytesPerPgDn += static_cast<double>(bytes) / presses;
     times.push_back(ms);
   }
   r.msPerPgDn = median(times);
+  r.cpuPerPgDn = cpu / presses;
+  pty.press(homeKey, bytes, ms);
   times.clear();
+  cpu = 0;
   const std::string down = pty.sawApplicationCursorKeys() ? "\x1bOB" : "\x1b[B";
   for (int i = 0; i < presses; ++i) {
+    const double before = pty.cpuMs();
     pty.press(down, bytes, ms);
+    cpu += pty.cpuMs() - before;
     if (std::getenv("OCTAVO_BENCH_VERBOSE"))
       std::fprintf(stderr, "%s Down %zu bytes %.2f ms\n", p.name.c_str(), bytes, ms);
     r.bytesPerDown += static_cast<double>(bytes) / presses;
     times.push_back(ms);
   }
   r.msPerDown = median(times);
+  r.cpuPerDown = cpu / presses;
   const double cpuBefore = pty.cpuMs();
   std::this_thread::sleep_for(std::chrono::seconds(5));
   r.idleCpuMs = pty.cpuMs() - cpuBefore;
@@ -252,11 +271,42 @@ Result measure(const Program& p, int firstRow, const std::string& firstText, int
   return r;
 }
 
+void printTable(int presses, const Result& reader, const Result& less) {
+  std::printf("| measure (80 x %d pty, xterm-256color, %d presses each) | reader | less | "
+              "reader / less |\n",
+              Rows, presses);
+  std::printf("|---|---|---|---|\n");
+  auto row = [](const char* what, double a, double b, int decimals) {
+    char fa[32], fb[32];
+    std::snprintf(fa, sizeof fa, "%.*f", decimals, a);
+    std::snprintf(fb, sizeof fb, "%.*f", decimals, b);
+    if (b > 0)
+      std::printf("| %s | %s | %s | %.2f |\n", what, fa, fb, a / b);
+    else
+      std::printf("| %s | %s | %s | - |\n", what, fa, fb);
+  };
+  row("time to the first full screen (ms)", reader.firstScreenMs, less.firstScreenMs, 1);
+  row("bytes written per PgDn", reader.bytesPerPgDn, less.bytesPerPgDn, 0);
+  row("time per PgDn, key to last byte, median (ms)", reader.msPerPgDn, less.msPerPgDn, 2);
+  row("CPU per PgDn, mean (ms)", reader.cpuPerPgDn, less.cpuPerPgDn, 3);
+  row("bytes written per Down", reader.bytesPerDown, less.bytesPerDown, 0);
+  row("time per Down, key to last byte, median (ms)", reader.msPerDown, less.msPerDown, 2);
+  row("CPU per Down, mean (ms)", reader.cpuPerDown, less.cpuPerDown, 3);
+  row("CPU while idle for 5 s (ms)", reader.idleCpuMs, less.idleCpuMs, 2);
+  row("peak memory, VmHWM (KB)", static_cast<double>(reader.peakKb),
+      static_cast<double>(less.peakKb), 0);
+  std::printf("\nexit codes after q: reader %d, less %d\n\n", reader.exitCode, less.exitCode);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  const int presses = argc > 1 ? std::atoi(argv[1]) : 30;
-  const std::vector<std::string> text = makeText(1000);
+  const int presses = argc > 1 ? std::atoi(argv[1]) : 40;
+  std::vector<int> sizes;
+  for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {25, 50, 200};
+  // About 105 KB of text, nearly all the book's text block takes.
+  const std::vector<std::string> text = makeText(TextLines);
 
   // The text for less, and a book executable with the same lines.
   const std::string dir = "/tmp";
@@ -272,7 +322,8 @@ int main(int argc, char** argv) {
                                       std::istreambuf_iterator<char>());
     BookSpec spec;
     spec.title = "Benchmark";
-    spec.lines = text;
+    for (const auto& l : text) spec.lines.push_back(storeLine(l));
+    spec.dictionaryUsed = true;
     BookBlocks blocks;
     std::string error;
     if (!buildBlocks(spec, blocks, error) || !writeBlocksIntoProgram(program, blocks, error)) {
@@ -286,36 +337,24 @@ int main(int argc, char** argv) {
     chmod(bookPath.c_str(), 0755);
   }
 
-  // The reader shows lines 1 to 23 on rows 2 to 24; less shows lines 1 to 24.
-  std::vector<std::string> readerArgv{bookPath};
-  if (const char* wrap = std::getenv("OCTAVO_BENCH_STRACE"))
-    readerArgv = {"strace", "-tt", "-s", "4000", "-o", wrap, bookPath};
-  const Result reader = measure({"reader", readerArgv}, 23, text[22], presses, "q");
-  const Result less = measure({"less", {"less", textPath}}, 23, text[23], presses, "q");
+  std::vector<std::string> readerArgv;
+  if (const char* wrap = std::getenv("OCTAVO_BENCH_WRAP")) {
+    std::istringstream words(wrap);
+    for (std::string w; words >> w;) readerArgv.push_back(w);
+  }
+  readerArgv.push_back(bookPath);
+  for (const int rows : sizes) {
+    Rows = rows;
+    // The reader shows lines 1 to rows - 2 on rows 2 to rows - 1; less shows lines 1 to
+    // rows - 1. A PgDn moves a screen less one line or so: stay clear of the end.
+    const int pages = (TextLines - rows) / rows - 1;
+    const Result reader =
+        measure({"reader", readerArgv}, rows - 2, text[rows - 3], presses, pages, "\x1b[H", "q");
+    const Result less =
+        measure({"less", {"less", textPath}}, rows - 2, text[rows - 2], presses, pages, "g", "q");
+    printTable(presses, reader, less);
+  }
   std::remove(textPath.c_str());
   std::remove(bookPath.c_str());
-
-  std::printf("| measure (80 x 25 pty, xterm-256color, %d presses each) | reader | less | reader / "
-              "less |\n",
-              presses);
-  std::printf("|---|---|---|---|\n");
-  auto row = [](const char* what, double a, double b, int decimals) {
-    char fa[32], fb[32];
-    std::snprintf(fa, sizeof fa, "%.*f", decimals, a);
-    std::snprintf(fb, sizeof fb, "%.*f", decimals, b);
-    if (b > 0)
-      std::printf("| %s | %s | %s | %.2f |\n", what, fa, fb, a / b);
-    else
-      std::printf("| %s | %s | %s | - |\n", what, fa, fb);
-  };
-  row("time to the first full screen (ms)", reader.firstScreenMs, less.firstScreenMs, 1);
-  row("bytes written per PgDn", reader.bytesPerPgDn, less.bytesPerPgDn, 0);
-  row("time per PgDn, key to last byte, median (ms)", reader.msPerPgDn, less.msPerPgDn, 2);
-  row("bytes written per Down", reader.bytesPerDown, less.bytesPerDown, 0);
-  row("time per Down, key to last byte, median (ms)", reader.msPerDown, less.msPerDown, 2);
-  row("CPU while idle for 5 s (ms)", reader.idleCpuMs, less.idleCpuMs, 2);
-  row("peak memory, VmHWM (KB)", static_cast<double>(reader.peakKb),
-      static_cast<double>(less.peakKb), 0);
-  std::printf("\nexit codes after q: reader %d, less %d\n", reader.exitCode, less.exitCode);
   return 0;
 }

@@ -30,19 +30,19 @@ void putCell(int column, int row, std::uint8_t ch, std::uint8_t attr) {
   pokeVideo(segment(), offset + 1, attr);
 }
 
+std::size_t windowStart(int row) {
+  return static_cast<std::size_t>(row) * RowStride + static_cast<std::size_t>(winLeft) * 2;
+}
+std::size_t windowCells() {
+  return static_cast<std::size_t>(winRight - winLeft + 1);
+}
+
 void copyRow(int fromRow, int toRow) {
-  for (int c = winLeft; c <= winRight; ++c) {
-    const std::size_t from =
-        static_cast<std::size_t>(fromRow) * RowStride + static_cast<std::size_t>(c) * 2;
-    const std::size_t to =
-        static_cast<std::size_t>(toRow) * RowStride + static_cast<std::size_t>(c) * 2;
-    pokeVideo(segment(), to, peekVideo(segment(), from));
-    pokeVideo(segment(), to + 1, peekVideo(segment(), from + 1));
-  }
+  copyVideo(segment(), windowStart(fromRow), windowStart(toRow), 2 * windowCells());
 }
 
 void blankRow(int row) {
-  for (int c = winLeft; c <= winRight; ++c) putCell(c, row, ' ', consoleAttr);
+  fillVideoCells(segment(), windowStart(row), windowCells(), ' ', consoleAttr);
 }
 
 int cursorColumn() {

@@ -1,14 +1,20 @@
 // Screen memory and the BIOS video and printer services of the emulated PC.
 #include "platform/video_memory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/bios.h"
 #include "platform/machine.h"
 #include "platform/printer_port.h"
 
-namespace {
+namespace video_detail {
 std::uint8_t memory[VideoMemorySize];
+std::uint16_t decodedSegment = ColourSegment;
+} // namespace video_detail
+
+namespace {
+using video_detail::memory;
 VideoState video;
 int rows = 25;
 
@@ -26,6 +32,7 @@ bool isEgaOrVga() {
 } // namespace
 
 void resetVideo(const MachineConfig& config) {
+  video_detail::decodedSegment = config.adapter == Adapter::Mono ? MonoSegment : ColourSegment;
   blankScreen();
   video = VideoState{};
   video.mode = config.startMode;
@@ -44,18 +51,31 @@ int videoRows() {
   return rows;
 }
 
-std::uint16_t videoMemorySegment() {
-  return machineConfig().adapter == Adapter::Mono ? MonoSegment : ColourSegment;
+void copyVideo(std::uint16_t segment, std::size_t from, std::size_t to, std::size_t count) {
+  if (segment != video_detail::decodedSegment) return;
+  if (from + count <= VideoMemorySize && to + count <= VideoMemorySize) {
+    std::memmove(memory + to, memory + from, count);
+    return;
+  }
+  // Past the end: what lies there reads 0FFh and takes nothing, in the order memmove
+  // would copy.
+  auto one = [](std::size_t f, std::size_t t) {
+    pokeVideo(video_detail::decodedSegment, t, peekVideo(video_detail::decodedSegment, f));
+  };
+  if (to <= from)
+    for (std::size_t i = 0; i < count; ++i) one(from + i, to + i);
+  else
+    for (std::size_t i = count; i-- > 0;) one(from + i, to + i);
 }
 
-std::uint8_t peekVideo(std::uint16_t segment, std::size_t offset) {
-  if (segment != videoMemorySegment() || offset >= VideoMemorySize) return 0xFF;
-  return memory[offset];
-}
-
-void pokeVideo(std::uint16_t segment, std::size_t offset, std::uint8_t value) {
-  if (segment != videoMemorySegment() || offset >= VideoMemorySize) return;
-  memory[offset] = value;
+void fillVideoCells(std::uint16_t segment, std::size_t offset, std::size_t count, std::uint8_t ch,
+                    std::uint8_t attr) {
+  if (segment != video_detail::decodedSegment || offset >= VideoMemorySize) return;
+  const std::size_t end = std::min(offset + 2 * count, VideoMemorySize);
+  for (std::size_t i = offset; i < end; i += 2) {
+    memory[i] = ch;
+    if (i + 1 < end) memory[i + 1] = attr;
+  }
 }
 
 const std::uint8_t* videoMemory() {

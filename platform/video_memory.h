@@ -11,13 +11,35 @@ constexpr std::uint16_t ColourSegment = 0xB800;
 constexpr std::size_t VideoMemorySize = 32768;
 constexpr std::size_t RowStride = 160;
 
+// The memory itself and the segment the installed adapter decodes (set at the
+// machine's reset), for the inline accesses below; read them through those.
+namespace video_detail {
+extern std::uint8_t memory[VideoMemorySize];
+extern std::uint16_t decodedSegment;
+} // namespace video_detail
+
 // The segment the installed adapter decodes.
-std::uint16_t videoMemorySegment();
+inline std::uint16_t videoMemorySegment() {
+  return video_detail::decodedSegment;
+}
 
 // Reads and writes of screen memory. An offset at or past the end of video memory, or
 // a segment the adapter does not decode, reads 0FFh and writes nothing.
-std::uint8_t peekVideo(std::uint16_t segment, std::size_t offset);
-void pokeVideo(std::uint16_t segment, std::size_t offset, std::uint8_t value);
+inline std::uint8_t peekVideo(std::uint16_t segment, std::size_t offset) {
+  if (segment != video_detail::decodedSegment || offset >= VideoMemorySize) return 0xFF;
+  return video_detail::memory[offset];
+}
+inline void pokeVideo(std::uint16_t segment, std::size_t offset, std::uint8_t value) {
+  if (segment != video_detail::decodedSegment || offset >= VideoMemorySize) return;
+  video_detail::memory[offset] = value;
+}
+
+// Block moves and fills with the same rules, byte for byte: count bytes from `from`
+// to `to` (the ranges may overlap, as memmove); count cells of ch and attr from
+// `offset`.
+void copyVideo(std::uint16_t segment, std::size_t from, std::size_t to, std::size_t count);
+void fillVideoCells(std::uint16_t segment, std::size_t offset, std::size_t count, std::uint8_t ch,
+                    std::uint8_t attr);
 
 // The whole of video memory, for the host that shows it.
 const std::uint8_t* videoMemory();
