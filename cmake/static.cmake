@@ -31,7 +31,7 @@ function(octavo_embedded_reader)
     add_custom_command(
       OUTPUT ${image}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/embedded
-      COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:octavo-reader>
+      COMMAND ${CMAKE_OBJCOPY} --strip-all --remove-section=.comment --add-gnu-debuglink=$<TARGET_FILE:octavo-reader>
               $<TARGET_FILE:octavo-reader> ${image}
       DEPENDS octavo-reader
       COMMENT "Stripping the reader that octavo carries"
