@@ -82,30 +82,31 @@ The body:
   quotations are set in by 4 blanks, a line of only ">" between their paragraphs
   being an empty line; a thematic break (***) is a centred "* * *".
 - Pipe tables (GitHub's: a header row, an alignment row such as |:--|:-:|--:|,
-  then the rows) are drawn with the PC's box-drawing characters, each column as
-  wide as its widest cell and aligned left, centred or right as the alignment row
-  says; emphasis in cells is kept. A table wider than the width stays wide (the
-  reader scrolls sideways); one wider than a book line (255 characters) has its
-  widest columns narrowed and their cells wrapped. A row with more cells than the
-  header row is an error.
+  then the rows) are drawn with the PC's box-drawing characters, each column
+  as wide as its widest cell and aligned left, centred or right as the
+  alignment row says; emphasis in cells is kept. A table wider than the width
+  stays wide (the reader scrolls sideways); one wider than a book line (255
+  characters) has its widest columns narrowed and their cells wrapped. A row
+  with more cells than the header row is an error.
 - Links keep their text, followed by " (address)" when the address differs; an
   address written as itself (<http://x.y>, www.example.org, a mail address) is
-  shown once. A link's title is left out, with a warning. ~~Struck-out text~~ is
-  shown as plain text, with a warning (the reader has no strikethrough); a single
-  ~ is text, and an error. Images are errors. HTML comments are left out; any other HTML, such as
-  "<this one>" in a sentence, is kept as the text it is.
+  shown once. A link's title is left out, with a warning. ~~Struck-out text~~
+  is shown as plain text, with a warning (the reader has no strikethrough); a
+  single ~ is text, and an error. Images are errors. HTML comments are left
+  out; any other HTML, such as "<this one>" in a sentence, is kept as the text
+  it is.
 - Characters are written as Unicode and stored as their code page 437 codes:
-  accented letters, box drawing, shades, Greek letters and symbols. A line that
-  needs one of the codes 127 to 254 is stored uncompressed (a raw line). The text
-  is read in Unicode's composed form (NFC): an e and a combining accent are one
-  character, code 130.
-- A character that code page 437 lacks is written as its plain stand-in, and the
-  book is made all the same: curly quotes as " and ', long dashes as -- and -, the
-  ellipsis as ..., spaces as a blank (a no-break space stays one that lines do not
-  break at), the soft hyphen and zero-width characters left out, EUR, (TM), (c),
-  (R), OE and oe, and a letter with a mark the PC lacks as the nearest letter it
-  has (ő as ö, č as c, Ø as O). Each kind is one warning with its count and
-  its first place:
+  accented letters, box drawing, shades, Greek letters and symbols. A line
+  that needs one of the codes 127 to 254 is stored uncompressed (a raw line).
+  The text is read in Unicode's composed form (NFC): an e and a combining
+  accent are one character, code 130.
+- A character that code page 437 lacks is written as its plain stand-in, and
+  the book is made all the same: curly quotes as " and ', long dashes as --
+  and -, the ellipsis as ..., spaces as a blank (a no-break space stays one
+  that lines do not break at), the soft hyphen and zero-width characters left
+  out, EUR, (TM), (c), (R), OE and oe, and a letter with a mark the PC lacks
+  as the nearest letter it has (ő as ö, č as c, Ø as O). Each kind is one
+  warning with its count and its first place:
     book.md:30:19: warning: 104 × ’ (U+2019) written as '
   --strict makes these warnings errors.
 
@@ -116,13 +117,13 @@ Warnings, reported as FILE:LINE:COLUMN: warning: message; the book is made:
 
 Errors, each reported as FILE:LINE:COLUMN: message; nothing is written then and
 nothing is ever cut or changed to make a book fit:
-- a character with neither a code nor a stand-in (Chinese, Japanese, emoji, most
-  symbols), a control character other than tab, or a character whose code the
-  book format uses itself (codes 3 to 6, 9, 13, 16, 17: the card suits, the ring,
-  the note and the triangle pointers; the message says what to write instead); an
-  entity such as &#0; that names no character;
-- a tilde (~) in the book's text or in a front-matter text (a ~~~ fence is markup,
-  not text, and may be used);
+- a character with neither a code nor a stand-in (Chinese, Japanese, emoji,
+  most symbols), a control character other than tab, or a character whose code
+  the book format uses itself (codes 3 to 6, 9, 13, 16, 17: the card suits,
+  the ring, the note and the triangle pointers; the message says what to write
+  instead); an entity such as &#0; that names no character;
+- a tilde (~) in the book's text or in a front-matter text (a ~~~ fence is
+  markup, not text, and may be used);
 - a book line wider than 255 characters once expanded (tab = 8, format codes 1);
 - more than 16,800 book lines (mark lines and empty lines count); more than
   64,512 bytes of stored text (the message says by how many bytes, and from which
@@ -639,8 +640,20 @@ struct Reader {
       // A comment is the author's note and is left out; any other HTML is not markup a
       // book knows, and its lines stay as they stand.
       const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
-      if (!literal.starts_with("<!--"))
+      if (!literal.starts_with("<!--")) {
         codeLines(literal, first, rest, start, cmark_node_get_start_column(n));
+        break;
+      }
+      // Text after the comment's end in the same block ("<!-- note --> text") is the
+      // author's text, kept as it stands, line for line.
+      int line = start;
+      for (const std::string& l : withoutComments(literal)) {
+        if (l.find_first_not_of(" \t") != std::string::npos) {
+          codeLines(l, first, rest, line, cmark_node_get_start_column(n));
+          first = rest;
+        }
+        ++line;
+      }
       break;
     }
     default:
@@ -653,6 +666,29 @@ struct Reader {
       }
       break;
     }
+  }
+
+  // The lines of HTML with its comments taken out (a comment's lines left empty).
+  static std::vector<std::string> withoutComments(std::string_view html) {
+    std::vector<std::string> out(1);
+    bool inComment = false;
+    for (std::size_t k = 0; k < html.size();) {
+      if (!inComment && html.substr(k).starts_with("<!--")) {
+        inComment = true;
+        k += 4;
+      } else if (inComment && html.substr(k).starts_with("-->")) {
+        inComment = false;
+        k += 3;
+      } else {
+        if (html[k] == '\n')
+          out.emplace_back();
+        else if (!inComment)
+          out.back() += html[k];
+        ++k;
+      }
+    }
+    if (out.back().empty()) out.pop_back();
+    return out;
   }
 
   // A pipe table, drawn with box-drawing characters; emphasis in its cells is kept.
@@ -686,6 +722,14 @@ struct Reader {
     }
     const std::size_t indent = std::max(first.size(), rest.size());
     const unsigned maxWidth = indent < 254 ? static_cast<unsigned>(255 - indent) : 1;
+    // Each column takes 4 characters at the least: "| x " and the closing "|".
+    if (columns > (maxWidth - 1) / 4) {
+      error(start, cmark_node_get_start_column(n),
+            "this table has " + std::to_string(columns) + " columns; at most " +
+                std::to_string((maxWidth - 1) / 4) +
+                " fit in a book line, even with one character in each");
+      return;
+    }
     std::string prefix = first;
     for (const std::vector<Cell>& l : layOutTable(rows, align, maxWidth)) {
       emit(prefix, l, 0, l.size(), start, cmark_node_get_start_column(n));

@@ -221,8 +221,7 @@ static int runOctavo(int argc, char** argv) {
   build->add_option("--reader", reader,
                     "Use this reader program instead of the one octavo carries");
   build->add_flag("--strict", reading.options.strict,
-                  "Refuse what would otherwise be a warning (such as a character written as "
-                  "its stand-in)");
+                  "Refuse the source on any warning, such as a character's stand-in");
   build->footer(BookSourceFormatHelp);
 
   CLI::App* blocks = app.add_subcommand(

@@ -105,6 +105,18 @@ TEST(PipeTables, CellsBeyondTheHeaderRowAreRefusedNotDropped) {
                         "header row; add them to the header row, or join the cells\n");
 }
 
+TEST(PipeTables, MoreColumnsThanALineCanHoldAreRefused) {
+  std::string header, rule;
+  for (int k = 0; k < 64; ++k) {
+    header += "| x ";
+    rule += "|---";
+  }
+  const Built b = build(Front + header + "|\n" + rule + "|\n");
+  ASSERT_FALSE(b.ok);
+  EXPECT_EQ(b.messages, "b.md:5:1: this table has 64 columns; at most 63 fit in a book line, even "
+                        "with one character in each\n");
+}
+
 struct MarkdownCase {
   const char* name;
   std::string body;
@@ -128,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         MarkdownCase{"ListInQuotationKeepsItsBlankLines",
                      "> - a\n>\n> - b\n",
                      {"    - a", "", "    - b"},
+                     ""},
+        // A comment is left out, but not the text after it in the same HTML block.
+        MarkdownCase{"TextAfterACommentKept",
+                     "<!-- note -->text\n\n<!--\nx\n--> after\n",
+                     {"text", "", " after"},
                      ""},
         MarkdownCase{"AddressesShownOnce",
                      "www.ex.com <http://a.b> x@y.z\n",
