@@ -59,6 +59,9 @@ The body:
   line holding only "~", which the page shows as an empty line and export and
   printing leave out. One blank source line before a heading is taken up by the
   mark line. Headings stand at the top level, not in lists or quotations.
+  A heading ending in {menu="Short name"} has that name in the menu instead;
+  ids and classes in the braces ({#id .class}, as converters write them) are
+  left out.
 - Text before the first heading is the lead-in (the reader counts it as part of
   the first section). A book without headings has no contents menu.
 - "## Heading" and deeper: a line of bold text, not a section.
@@ -71,7 +74,7 @@ The body:
   ``` lines) are kept line for line as they stand, the 4 blanks of indentation
   taken off, with no wrapping and no markup: tables, box drawings, poems, wide
   lines (up to 255 characters; the reader scrolls sideways).
-- **bold**, *italic* and <u>underline</u> become the reader's format codes. The
+- **bold**, *italic* and <u>underline</u> become the reader's emphasis. The
   reader shows all three as emphasised text and prints them as bold, italic and
   underline. They do not nest in the book: inside emphasis, the innermost kind is
   stored ("**a *b* c**": a and c bold, b italic). Emphasis that runs over a line
@@ -97,9 +100,9 @@ The body:
   it is.
 - Characters are written as Unicode and stored as their code page 437 codes:
   accented letters, box drawing, shades, Greek letters and symbols. A line
-  that needs one of the codes 127 to 254 is stored uncompressed (a raw line).
-  The text is read in Unicode's composed form (NFC): an e and a combining
-  accent are one character, code 130.
+  that needs one of the codes 127 to 254 is stored uncompressed. The text is
+  read in Unicode's composed form (NFC): an e and a combining accent are one
+  character, code 130.
 - A character that code page 437 lacks is written as its plain stand-in, and
   the book is made all the same: curly quotes as " and ', long dashes as --
   and -, the ellipsis as ..., spaces as a blank (a no-break space stays one
@@ -124,11 +127,29 @@ nothing is ever cut or changed to make a book fit:
   instead); an entity such as &#0; that names no character;
 - a tilde (~) in the book's text or in a front-matter text (a ~~~ fence is
   markup, not text, and may be used);
-- a book line wider than 255 characters once expanded (tab = 8, format codes 1);
-- more than 16,800 book lines (mark lines and empty lines count); more than
-  64,512 bytes of stored text (the message says by how many bytes, and from which
-  line on the text no longer fits); more than 56 sections; a title, title line,
-  Info line or menu item longer than its limit; a setting out of its range.
+- a book line wider than 255 characters once expanded (a tab counts 8, each
+  start or end of emphasis 1);
+- a book longer than one book holds: more than 16,800 lines (mark lines and
+  empty lines count), 64,512 bytes of stored text or 56 sections (the message
+  gives the figures and the last section that fits whole; --volumes makes
+  such a book several books); a title, title line, Info line or menu item
+  longer than its limit; a setting out of its range.
+
+Plain text (a .txt file, or --from text): paragraphs parted by blank lines
+are joined and wrapped; a line standing alone that looks like a chapter
+heading (CHAPTER, Chapter, BOOK, Book, PART or Part and a number or Roman
+numeral, or what --heading REGEX matches as a whole) starts a section, named
+in the menu by its first two words if it is longer than 40 characters;
+_words_ are italic; a line of three or more stars is a centred "* * *";
+every other character is text. The title and the Info lines come from
+--title and --info, or from a front-matter block at the top. A source named
+- is read from standard input.
+
+Volumes (--volumes): a book too long for one is written as OUT-1, OUT-2,
+..., each a complete book of whole sections, as few as the text needs and of
+about the same size; a section too long for one volume goes on in the next
+under its heading with "(continued)". Each has the title with ", vol. N"
+(the title shortened to fit 30 characters) and the Info line "Volume N of M".
 )HELP";
 
 namespace {

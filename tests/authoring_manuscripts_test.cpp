@@ -1,6 +1,6 @@
 // Manuscripts as authors have them: a plain-text chapter, a novel too long for one
-// volume split into two and three. Each is built by the octavo tool and read back with
-// octavo extract.
+// volume split into two and three, and a document converted by pandoc from HTML. Each
+// is built by the octavo tool and read back with octavo extract.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -211,5 +211,66 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{"TwoOfWholeChapters", std::vector<int>(20, 100), 2, false},
         VolumeCase{"ThreeWithAChapterLongerThanOne", {300, 300, 300, 2000, 300, 300}, 3, true}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// pandoc's Markdown from a page of HTML: headings with ids (and a menu name from
+// data-menu), emphasis, a quotation of two paragraphs, a list, a hard break, a link.
+TEST(Pandoc, ConvertedHtmlBuildsAndReadsRight) {
+  ScratchFolder dir;
+  writeTextFile(
+      dir.at("harbour.html"),
+      "<html><head><title>Harbour Notes</title></head><body>\n"
+      "<h1 id=\"harbour\">The Harbour</h1>\n"
+      "<p>Boats come in <em>early</em> and leave <strong>late</strong>. The caf\xC3\xA9 "
+      "opens at six.</p>\n"
+      "<blockquote><p>First quoted paragraph.</p><p>Second one.</p></blockquote>\n"
+      "<ul><li>nets</li><li>ropes</li></ul>\n"
+      "<h1 id=\"keeper\" data-menu=\"Keeper's year\">The Keeper's Year at the Lighthouse</h1>\n"
+      "<p>Line one<br>line two.</p>\n"
+      "<h2 id=\"sub\">A smaller part</h2>\n"
+      "<p>See <a href=\"https://example.org/\">the site</a>.</p>\n"
+      "</body></html>\n");
+  for (const char* format : {"commonmark_x", "gfm"}) {
+    SCOPED_TRACE(format);
+    const CommandRun converted = runCommand("pandoc -s -f html -t " + std::string(format) + " " +
+                                            dir.at("harbour.html") + " -o " + dir.at("harbour.md"));
+    ASSERT_EQ(converted.exitCode, 0) << converted.output;
+    const CommandRun built =
+        runCommand(tool("build " + dir.at("harbour.md") + " -o " + dir.at("harbour")));
+    ASSERT_EQ(built.exitCode, 0) << built.output << readTextFile(dir.at("harbour.md"));
+    EXPECT_EQ(built.output, "");
+    const CommandRun listing = runCommand(tool("extract " + dir.at("harbour")));
+    EXPECT_TRUE(contains(listing.output, "title: \"Harbour Notes\"")) << listing.output;
+    const std::string keeper = "The Keeper's Year at the Lighthouse";
+    // gfm has no attributes: there the heading is the menu item.
+    const std::string item = std::string(format) == "gfm" ? keeper : "Keeper's year";
+    EXPECT_TRUE(contains(listing.output, "  - {line: 2, item: \"The Harbour\"}\n"
+                                         "  - {line: 13, item: \"" +
+                                             item + "\"}\n"))
+        << listing.output;
+    const std::vector<std::string> expected = {
+        "~",
+        "**The Harbour**",
+        "",
+        "Boats come in *early* and leave **late**. The caf\xC3\xA9 opens at six.",
+        "",
+        "    First quoted paragraph.",
+        "",
+        "    Second one.",
+        "",
+        "- nets",
+        "- ropes",
+        "~",
+        "**" + keeper + "**",
+        "",
+        "Line one",
+        "line two.",
+        "",
+        "**A smaller part**",
+        "",
+        "See the site (https://example.org/).",
+    };
+    EXPECT_EQ(bodyOf(listing.output), expected) << readTextFile(dir.at("harbour.md"));
+  }
+}
 
 } // namespace
