@@ -203,6 +203,23 @@ TEST_P(Volumes, AreWholeBooksThatTogetherHoldTheWholeManuscript) {
   EXPECT_TRUE(contains(built.output, std::to_string(c.volumes) + " volumes")) << built.output;
 }
 
+TEST(Volumes, NeedARoomInTheInfoBoxForTheirNumber) {
+  Novel book = novel(std::vector<int>(20, 100));
+  const std::string full = "info: [1, 2, 3, 4, 5, 6, 7, 8, 9, 10]";
+  book.source.replace(
+      book.source.find("info: "),
+      book.source.find('\n', book.source.find("info: ")) - book.source.find("info: "), full);
+  ScratchFolder dir;
+  writeTextFile(dir.at("novel.md"), book.source);
+  const CommandRun built =
+      runCommand(tool("build " + dir.at("novel.md") + " --volumes -o " + dir.at("novel")));
+  EXPECT_EQ(built.exitCode, 1);
+  EXPECT_TRUE(contains(built.output, "the Info box has 10 lines, and a book in volumes needs one "
+                                     "of the 10 for \"Volume 1 of 2\": leave one out"))
+      << built.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.at("novel-1")));
+}
+
 // A paragraph line takes about 40 bytes stored, with its empty line: some 1,500 fill a
 // volume of 64,512 bytes.
 INSTANTIATE_TEST_SUITE_P(
