@@ -501,9 +501,20 @@ struct Reader {
     const std::string url = cmark_node_get_url(link) ? cmark_node_get_url(link) : "";
     // An address written as itself (www.example.org, <http://x.y>, a mail address)
     // needs no second showing.
-    if (!url.empty() && url != plain && "mailto:" + plain != url && "http://" + plain != url &&
-        "https://" + plain != url)
-      appendText(" (" + url + ")", style, line, column, {}, cells);
+    if (url.empty() || url == plain || "mailto:" + plain == url || "http://" + plain == url ||
+        "https://" + plain == url)
+      return;
+    // The address as the author wrote it, after the link's text on the same line: its
+    // characters have their places there.
+    const std::string_view src = sourceLine(line);
+    const std::size_t after = column >= 1 ? static_cast<std::size_t>(column - 1) : 0;
+    const std::size_t at = after < src.size() ? src.find(url, after) : std::string_view::npos;
+    appendText(" (", style, line, column, {}, cells);
+    if (at == std::string_view::npos)
+      appendText(url, style, line, column, {}, cells);
+    else
+      appendText(url, style, line, static_cast<int>(at) + 1, src.substr(at), cells);
+    appendText(")", style, line, column, {}, cells);
   }
 
   // A paragraph's characters, blanks between words made one blank.

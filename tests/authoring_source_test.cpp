@@ -261,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ColumnCountsComposedCharacters", Front + "e\xCC\x81\xE4\xB8\xAD\n", 5, 2,
                   "U+4E2D"},
         ErrorCase{"Tilde", Front + "a~b\n", 5, 2, "tilde"},
+        ErrorCase{"TildeInLinkAddress", Front + "see [a](http://x/~u) b\n", 5, 18, "tilde"},
         ErrorCase{"TildeInCodeBlock", Front + "x\n\n    a ~\n", 7, 7, "tilde"},
         ErrorCase{"FormatCodeCharacter", Front + "I \xE2\x99\xA5 it\n", 5, 3,
                   "\xE2\x99\xA5 (U+2665) cannot stand in a book: the book uses its code, 3, to "
@@ -274,6 +275,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "&#20013;, that is \xE4\xB8\xAD (U+4E2D), has no code in code page 437"},
         // What the author wrote, where they wrote it, after an entity and an escape that
         // each give one character.
+        ErrorCase{"EntityForNoCharacterAfterAnEntity", Front + "&amp; &#0; x\n", 5, 7,
+                  "&#0; names no character"},
         ErrorCase{"EntityForNoCharacter", Front + "&amp; \\* &#0; x\n", 5, 10,
                   "&#0; names no character a text can hold"},
         ErrorCase{"NamedEntityAfterEntities", Front + "&eacute;&amp;&hearts;\n", 5, 14,
