@@ -5,6 +5,7 @@
 #include "platform/bios.h"
 #include "reader/command_loop.h"
 #include "reader/reader_state.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Keys bound to nothing, among them extended keys whose scan codes upper-case
                       // to letters (Ctrl-Home 119 to W, Ctrl-End 117 to U) and lower-case letters
                       // that are not commands.
-                      KeyCase{"a z F2 Enter Del Ctrl-Home Ctrl-End Ctrl-Left Ctrl-Right", 1, 0}));
+                      KeyCase{"a z F2 Enter Del Ctrl-Home Ctrl-End Ctrl-Left Ctrl-Right", 1, 0}),
+    CaseName());
 
 TEST(CommandLoop, LowerAndUpperQEndTheLoopButPgDnDoesNot) {
   EXPECT_EQ(loopWithKeys(numberedBook(100), "q"), -1);
@@ -255,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuitAnswers,
                                            QuitCase{"Esc Esc q", -1},
                                            QuitCase{"Esc Down PgDn F1 End Space N q", -1},
                                            QuitCase{"Esc Enter", 0}, QuitCase{"Esc Y", 0},
-                                           QuitCase{"Esc Up Alt-F10 y", 0}));
+                                           QuitCase{"Esc Up Alt-F10 y", 0}),
+                         CaseName());
 
 } // namespace

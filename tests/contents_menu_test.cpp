@@ -13,6 +13,7 @@
 #include "reader/contents_menu.h"
 #include "reader/reader_state.h"
 #include "reader/startup.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 #include "toolkit/screen.h"
@@ -162,6 +163,10 @@ struct LayoutCase {
   std::vector<ColumnBlock> blocks;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.items << " items of width " << c.width << " shown " << c.shownWidth;
+}
+
 class MenuLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(MenuLayoutTest, ItemsStandWhereExpected) {
@@ -202,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{31, 36, 22, {{1, 11, 6, 9}, {12, 21, 30, 9}, {22, 31, 54, 9}}},
                       LayoutCase{56, 40, 22, {{1, 19, 6, 5}, {20, 38, 30, 5}, {39, 56, 54, 5}}},
                       LayoutCase{33, 12, 12, {{1, 11, 11, 9}, {12, 22, 35, 9}, {23, 33, 59, 9}}},
-                      LayoutCase{56, 9, 9, {{1, 19, 13, 5}, {20, 38, 37, 5}, {39, 56, 61, 5}}}));
+                      LayoutCase{56, 9, 9, {{1, 19, 13, 5}, {20, 38, 37, 5}, {39, 56, 61, 5}}}),
+    CaseName());
 
 TEST(MenuLayout, ThreeColumnCutLastsAfterTheMenu) {
   menuClosedBy(numberedItems(31, 30), "Esc");
@@ -218,6 +224,10 @@ struct MoveCase {
   std::string keys;
   unsigned choice;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.items << " items " << c.keys;
+}
 
 class MenuMoves : public ::testing::TestWithParam<MoveCase> {};
 
@@ -251,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{31, keysRepeated("Down", 20) + "Right", 31},
                       // 32 items: columns 1-11, 12-22 and 23-32.
                       MoveCase{32, keysRepeated("Down", 21) + "Right", 32},
-                      MoveCase{32, keysRepeated("Down", 21) + "Left", 11}));
+                      MoveCase{32, keysRepeated("Down", 21) + "Left", 11}),
+    CaseName());
 
 // The typed text and the item chosen after it.
 struct TypeCase {
@@ -259,6 +270,15 @@ struct TypeCase {
   std::string keys;
   unsigned choice;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) {
+  *os << c.items.front() << " and " << c.items.size() - 1 << " more,";
+  bool quoted = false; // a blank typed inside a quoted text is named
+  for (const char k : c.keys) {
+    quoted ^= k == '"';
+    *os << (quoted && k == ' ' ? std::string(" blank ") : std::string(1, k));
+  }
+}
 
 class MenuTypeAhead : public ::testing::TestWithParam<TypeCase> {};
 
@@ -288,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{{"Chapter 12", "Chapter 1"}, "\"chapter 1 \"", 2},
                       // After twenty characters further ones are not used.
                       TypeCase{Twenty, "\"" + std::string(20, 'a') + "b\"", 1},
-                      TypeCase{Nineteen, "\"" + std::string(19, 'a') + "b\"", 2}));
+                      TypeCase{Nineteen, "\"" + std::string(19, 'a') + "b\"", 2}),
+    CaseName());
 
 TEST(MenuTypeAhead, EchoAndBackspaceOnThePromptRow) {
   menuOnScreen(bookWithItems({"Alpha", "Alpine", "Beta"}),
@@ -377,6 +398,11 @@ struct ColourCase {
   std::uint8_t schemeAfter;
 };
 
+void PrintTo(const ColourCase& c, std::ostream* os) {
+  static const char* const Names[] = {"vga", "ega", "cga", "mono"};
+  *os << Names[static_cast<int>(c.adapter)] << " menu scheme " << int(c.menuScheme);
+}
+
 class MenuColour : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(MenuColour, ByDisplayAndMenuScheme) {
@@ -402,7 +428,8 @@ INSTANTIATE_TEST_SUITE_P(Table, MenuColour,
                                            ColourCase{Adapter::Vga, 7, 0x1F, 0x30, 1},
                                            ColourCase{Adapter::Cga, 3, 0x4F, 0x70, 3},
                                            ColourCase{Adapter::Mono, 2, 0x0F, 0x70, 2},
-                                           ColourCase{Adapter::Mono, 7, 0x0F, 0x70, 7}));
+                                           ColourCase{Adapter::Mono, 7, 0x0F, 0x70, 7}),
+                         CaseName());
 
 TEST(MenuScreen, TitleLinesBeyondThreeAreNotRead) {
   BookSpec book = numberedItems(3, 8);

@@ -18,6 +18,7 @@
 #include "platform/dos_files.h"
 #include "reader/command_loop.h"
 #include "reader/reader_state.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 
@@ -155,6 +156,10 @@ struct OverwriteCase {
   bool overwritten;
 };
 
+void PrintTo(const OverwriteCase& c, std::ostream* os) {
+  *os << "answer " << c.answer;
+}
+
 class ExportOverwrite : public Export, public ::testing::WithParamInterface<OverwriteCase> {};
 
 TEST_P(ExportOverwrite, AsksBeforeReplacingAFile) {
@@ -168,7 +173,8 @@ TEST_P(ExportOverwrite, AsksBeforeReplacingAFile) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, ExportOverwrite,
                          ::testing::Values(OverwriteCase{"n", false}, OverwriteCase{"Esc", false},
-                                           OverwriteCase{"Enter", true}, OverwriteCase{"y", true}));
+                                           OverwriteCase{"Enter", true}, OverwriteCase{"y", true}),
+                         CaseName());
 
 TEST_F(Export, EscWhileWritingLeavesNoFile) {
   // The Esc is already waiting when the first line has gone out.
@@ -198,7 +204,7 @@ struct FailureCase {
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
-  *os << '"' << c.name << "\" " << c.lines;
+  *os << '"' << (*c.name ? c.name : "no name") << "\" " << c.lines << " lines";
 }
 
 class ExportFailure : public Export, public ::testing::WithParamInterface<FailureCase> {};
@@ -241,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // fail while lines are written.
                       FailureCase{"disk-full-here.txt", 3, "File write error", "HERE.TXT "},
                       FailureCase{"disk-full-here.txt", 400, "File write error", "HERE.TXT "},
-                      FailureCase{"/dev/full", 400, "File write error", ""}));
+                      FailureCase{"/dev/full", 400, "File write error", ""}),
+    CaseName());
 
 TEST_F(Export, ReadOnlyFileIsNotTouched) {
   const std::string before = "read-only content\n";

@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "reader/reader_state.h"
 #include "reader/startup.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 #include "toolkit/windows.h"
@@ -85,6 +86,10 @@ struct ScreenCase {
   int top; // first row of the box: centred, 20 rows for 16 key lines
 };
 
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << c.rows << " rows";
+}
+
 class KeyHelpScreens : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(KeyHelpScreens, DrawnCentredAndTheScreenRestoredByEachClosingKey) {
@@ -130,7 +135,7 @@ TEST_P(KeyHelpScreens, DrawnCentredAndTheScreenRestoredByEachClosingKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyHelpScreens,
-                         ::testing::Values(ScreenCase{25, 3}, ScreenCase{50, 16}));
+                         ::testing::Values(ScreenCase{25, 3}, ScreenCase{50, 16}), CaseName());
 
 TEST(KeyHelp, ShowsOnlyTheCommandsTheBookOffers) {
   struct Case {

@@ -7,6 +7,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "reader/reader_state.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 #include "toolkit/keyboard.h"
@@ -190,7 +191,8 @@ TEST_P(EditFieldLook, PromptFieldThenFinalLineInCallerAttr) {
 INSTANTIATE_TEST_SUITE_P(Adapters, EditFieldLook,
                          ::testing::Values(FieldCase{Adapter::Vga, 0xCE, 0x4F, 0x1F, 6},
                                            FieldCase{Adapter::Vga, 0x1E, 0x1F, 0x1F, 6},
-                                           FieldCase{Adapter::Mono, 0x07, 0x0F, 0x70, 12}));
+                                           FieldCase{Adapter::Mono, 0x07, 0x0F, 0x70, 12}),
+                         CaseName());
 
 TEST(EditField, EscLeavesDefaultOnTheLine) {
   startOnly(numberedBook(3), "x y Esc");

@@ -4,6 +4,7 @@
 
 #include "reader/output_range.h"
 #include "reader/reader_state.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 
@@ -30,6 +31,11 @@ struct SectionCase {
   std::uint16_t first, last;
 };
 
+void PrintTo(const SectionCase& c, std::ostream* os) {
+  *os << "top line " << c.topLine << " sections at";
+  for (const std::uint16_t s : c.starts) *os << ' ' << s;
+}
+
 class SectionOfTopLine : public ::testing::TestWithParam<SectionCase> {};
 
 TEST_P(SectionOfTopLine, GivesFirstAndLastLine) {
@@ -48,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SectionCase{{10, 20, 30}, 19, 10, 19}, // last line of a section
                       SectionCase{{10, 20, 30}, 20, 20, 29}, // first line of the next
                       SectionCase{{10, 20, 30}, 35, 30, 50}  // last section runs to the end
-                      ));
+                      ),
+    CaseName());
 
 struct ChoiceCase {
   std::vector<std::uint16_t> starts;
@@ -60,7 +67,7 @@ struct ChoiceCase {
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) {
-  *os << c.keys << " at " << c.topLine;
+  *os << c.keys << " at " << c.topLine << " of " << c.starts.size() << " sections";
 }
 
 class RangeQuestion : public ::testing::TestWithParam<ChoiceCase> {};
@@ -87,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChoiceCase{{10, 20, 30}, 45, "c", 'C', 0, 45, 50}, // short last page
                       ChoiceCase{{10, 20, 30}, 20, "x Down F1 Esc", KeyEsc, KeyEsc, 7, 8},
                       ChoiceCase{{}, 20, "s", 'W', 0, 1, 50}, // no sections: Section is Whole
-                      ChoiceCase{{}, 20, "Enter", 'W', 0, 1, 50}));
+                      ChoiceCase{{}, 20, "Enter", 'W', 0, 1, 50}),
+    CaseName());
 
 TEST(RangeQuestion, AsksOnBottomRowWithCursorOnDefault) {
   startAt(sectionedBook(50, {}), 1, "w");

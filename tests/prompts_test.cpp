@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "reader/prompts.h"
 #include "reader/reader_state.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 #include "toolkit/keyboard.h"
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"Down p", " Print ? (Y/P) Y ", {KeyEnter, 'P'}, 'P', 16},
         // A question ending in two blanks has its default letter one column further back.
         ChoiceCase{"Esc n", "  Quit? (Y/N) Y  ", EnterNY, 'N', 15},
-        ChoiceCase{"Esc", " Stop ? (Y/N/Esc) Y ", {KeyEnter, KeyEsc, 'N', 'Y'}, KeyEsc, 19}));
+        ChoiceCase{"Esc", " Stop ? (Y/N/Esc) Y ", {KeyEnter, KeyEsc, 'N', 'Y'}, KeyEsc, 19}),
+    CaseName());
 
 struct YesNoCase {
   const char* keys;
@@ -137,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AskYesNo,
                          ::testing::Values(YesNoCase{"Esc Esc Esc n", false, 'N'},
                                            YesNoCase{"Enter", true, KeyEnter},
                                            YesNoCase{"y", true, 'Y'},
-                                           YesNoCase{"F1 Left q Space Y", true, 'Y'}));
+                                           YesNoCase{"F1 Left q Space Y", true, 'Y'}),
+                         CaseName());
 
 TEST(ShowMessageWaitEsc, OnlyPlainEscEndsIt) {
   startOnly(promptBook(), "Enter Space F1 Up x Esc");
@@ -211,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditPrompt,
                          ::testing::Values(EntryCase{"Enter", "abc", KeyEnter},
                                            EntryCase{"x y Enter", "xy", KeyEnter},
                                            EntryCase{"Backspace x Esc", "abc", KeyEsc},
-                                           EntryCase{"Backspace Up", "ab", 72}));
+                                           EntryCase{"Backspace Up", "ab", 72}),
+                         CaseName());
 
 TEST(EditPrompt, FieldHoldsThirtySevenCharacters) {
   const std::string typed(40, 'k');

@@ -11,6 +11,7 @@
 #include "reader/command_loop.h"
 #include "reader/reader_state.h"
 #include "reader/search.h"
+#include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 
@@ -97,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchPlacement,
                          ::testing::Values(PlacementCase{"line 10", 10, 1, 11},
                                            PlacementCase{"LINE 11", 11, 1, 12},
                                            PlacementCase{"lInE 12", 12, 2, 12},
-                                           PlacementCase{"Line 37", 37, 27, 12}));
+                                           PlacementCase{"Line 37", 37, 27, 12}),
+                         CaseName());
 
 struct HighlightCase {
   const char* name;
@@ -166,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "entz",
                       {79},
                       "Z",
-                      true}));
+                      true}),
+    CaseName());
 
 TEST(Search, RepeatAfterMatchOnLastLineOfRangeTestsNothing) {
   run(numberedBook(30), "f \"line 30\" Enter Enter r");
@@ -226,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Cleared to empty: never matches.
         FailureCase{"f \"line 4\" Enter g f Backspace Backspace Backspace Backspace Backspace "
                     "Backspace Enter g",
-                    "- Global search unsuccessful -", 5, 1, ""}));
+                    "- Global search unsuccessful -", 5, 1, ""}),
+    CaseName());
 
 BookSpec sectioned() {
   BookSpec b = numberedBook(40);
@@ -323,7 +327,8 @@ INSTANTIATE_TEST_SUITE_P(
                      1,
                      400,
                      {Fresh, " Searching ( 20%) ", " Searching ( 40%) ", " Searching ( 60%) ",
-                      " Searching ( 80%) "}}));
+                      " Searching ( 80%) "}}),
+    CaseName());
 
 TEST(Search, EscAtAPollEndsTheScanQuietly) {
   startOnly(numberedBook(200));

@@ -5,6 +5,7 @@
 #include "platform/bios.h"
 #include "platform/ports.h"
 #include "reader/reader_state.h"
+#include "tests/support/case_name.h"
 #include "tests/support/reader_harness.h"
 
 namespace {
@@ -13,6 +14,18 @@ struct ColourArgCase {
   std::vector<std::string> args;
   int scheme; // scheme whose normal attribute shows, or -1 for the message
 };
+
+void PrintTo(const ColourArgCase& c, std::ostream* os) {
+  *os << (c.args.empty() ? "no argument" : "argument");
+  for (const std::string& a : c.args) {
+    *os << (a.empty() ? " empty" : " ");
+    for (const char ch : a) // the characters a test name cannot hold, by name
+      *os << (ch == ' '   ? "_blank_"
+              : ch == '$' ? "_dollar_"
+              : ch == '-' ? "_minus_"
+                          : std::string(1, ch));
+  }
+}
 
 class ColourArgument : public ::testing::TestWithParam<ColourArgCase> {};
 
@@ -59,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColourArgument,
                                            ColourArgCase{{"1x"}, -1}, ColourArgCase{{"$0C"}, 12},
                                            ColourArgCase{{"0000018"}, 1}, ColourArgCase{{" 5"}, 5},
                                            ColourArgCase{{"5 "}, -1}, ColourArgCase{{""}, -1},
-                                           ColourArgCase{{"5", "6"}, 16}));
+                                           ColourArgCase{{"5", "6"}, 16}),
+                         CaseName());
 
 TEST(StartUp, MonochromeUsesSchemeZeroUnlessArgumentGiven) {
   BookSpec book = numberedBook(3);

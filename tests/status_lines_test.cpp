@@ -4,6 +4,7 @@
 
 #include "reader/reader_state.h"
 #include "reader/status_lines.h"
+#include "tests/support/case_name.h"
 #include "tests/support/reader_harness.h"
 
 namespace {
@@ -39,6 +40,10 @@ struct OptionCase {
   std::string text;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << "output options " << int(c.outputOptions);
+}
+
 class OutputOptionText : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OutputOptionText, FillsNineteenColumns) {
@@ -53,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputOptionText,
                                            OptionCase{1, "<P>rint,           "},
                                            OptionCase{2, "<T>o file,         "},
                                            OptionCase{3, "<P>rint, <T>o file,"},
-                                           OptionCase{4, std::string(19, ' ')}));
+                                           OptionCase{4, std::string(19, ' ')}),
+                         CaseName());
 
 struct PositionCase {
   unsigned lines;
@@ -61,6 +67,10 @@ struct PositionCase {
   std::uint16_t linesAbove;
   std::string field; // columns 4 to 13
 };
+
+void PrintTo(const PositionCase& c, std::ostream* os) {
+  *os << c.lines << " lines " << c.rows << " rows " << c.linesAbove << " above";
+}
 
 class PositionField : public ::testing::TestWithParam<PositionCase> {};
 
@@ -87,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PositionCase{64, 50, 0, "   48  75%"},    // a 50-row screen
                       PositionCase{8, 25, 0, "    8 100%"},     // shorter than the page
                       PositionCase{0, 25, 0, "    0   0%"},     // an empty book
-                      PositionCase{16800, 25, 16000, "16023  95%"}));
+                      PositionCase{16800, 25, 16000, "16023  95%"}),
+    CaseName());
 
 TEST(StatusLines, MenuHelpFromOneItemAndSectionNameCentred) {
   // One item: the Menu help shows and the name, 12 characters with its prefix, is

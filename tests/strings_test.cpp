@@ -1,6 +1,7 @@
 // String utilities: the substring search above all, since search depends on it.
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "toolkit/strings.h"
 
 namespace {
@@ -10,6 +11,10 @@ struct FindCase {
   const char* text;
   int expected;
 };
+
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << '"' << c.pattern << "\" in \"" << c.text << '"';
+}
 
 class FindSubstring : public ::testing::TestWithParam<FindCase> {};
 
@@ -26,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FindCase{"ab", "xabyab", 2}, FindCase{"c", "abc", 3}, FindCase{"x", "abc", 0},
                       FindCase{"aaa", "aabaaaa", 4}, FindCase{"abab", "abaabab", 4},
                       FindCase{"needle", "haystack with a needle", 17}, FindCase{"ABC", "abc", 0},
-                      FindCase{"EDLE", "NEEDLE NEEDLE", 3}));
+                      FindCase{"EDLE", "NEEDLE NEEDLE", 3}),
+    CaseName());
 
 TEST(FindSubstring, AgreesWithNaiveSearchOnManyTexts) {
   // Short texts over a two-letter alphabet give every overlap the skip table can meet.
