@@ -20,6 +20,12 @@ bool keyboardHasKey() {
   return !keys.empty();
 }
 
+bool keyboardHolds(PcKey key) {
+  for (const PcKey& k : keys)
+    if (k.character == key.character && k.scan == key.scan) return true;
+  return false;
+}
+
 PcKey keyboardPop() {
   if (keys.empty()) return {0, 0};
   const PcKey k = keys.front();

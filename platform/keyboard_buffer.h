@@ -11,6 +11,8 @@ struct PcKey {
 
 void keyboardPush(PcKey key);
 bool keyboardHasKey();
+// Whether the key is among those waiting, without taking any.
+bool keyboardHolds(PcKey key);
 PcKey keyboardPop();
 void keyboardClear();
 

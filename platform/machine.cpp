@@ -1,8 +1,11 @@
 // The machine's configuration and reset.
 #include "platform/machine.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/printer_port.h"
 
 namespace {
 MachineConfig current;
@@ -78,7 +81,8 @@ bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::stri
       return false;
     }
   }
-  return true;
+  std::chrono::steady_clock::duration idle;
+  return printerIdleFromEnvironment(idle, error);
 }
 
 void machineReset(const MachineConfig& config) {

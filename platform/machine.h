@@ -14,8 +14,9 @@ struct MachineConfig {
   bool exportUtf8 = false;    // files written as UTF-8 text with LF line ends
 };
 
-// Reads OCTAVO_DISPLAY, OCTAVO_ROWS and OCTAVO_EXPORT. hostRows is the terminal's height (0 when
-// unknown). On a bad value, writes a message to `error` and returns false.
+// Reads OCTAVO_DISPLAY, OCTAVO_ROWS and OCTAVO_EXPORT, and refuses a bad
+// OCTAVO_PRINTER_IDLE. hostRows is the terminal's height (0 when unknown). On a bad
+// value, writes a message to `error` and returns false.
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error);
 
 // Puts video memory, the BIOS, the ports, the console, the keyboard buffer, the heap

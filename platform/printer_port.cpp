@@ -11,12 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "platform/device_write.h"
 #include "platform/host.h"
 #include "platform/print_spooler.h"
 #include "platform/runtime.h"
@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view SpoolerPrefix = "cups:";
-constexpr double DefaultIdleSeconds = 5;
+constexpr Clock::duration DefaultIdle = std::chrono::seconds(5);
+constexpr long LongestIdleSeconds = 86400;
 constexpr std::uint8_t PrinterReady = PrinterNotBusy | PrinterSelected;
 constexpr std::uint8_t PrinterOffLine = PrinterNotBusy; // not selected
 constexpr unsigned UsbPrinterMajor = 180;               // the usblp driver's devices
@@ -39,23 +40,14 @@ struct Port {
   int fd = -1;      // the open file or device
   bool device = false;
   bool usb = false;
-  Clock::duration idle = std::chrono::seconds(5);
+  Clock::duration idle = DefaultIdle;
   // The spooler job being written.
   SpoolerJob job;
   Clock::time_point lastWrite{};
+  bool writing = false; // a write to the job is in progress
 };
 
 Port port;
-
-Clock::duration idleFromEnvironment() {
-  double seconds = DefaultIdleSeconds;
-  if (const char* v = std::getenv("OCTAVO_PRINTER_IDLE"); v && *v) {
-    char* end = nullptr;
-    const double given = std::strtod(v, &end);
-    if (*end == '\0' && std::isfinite(given) && given >= 0 && given <= 86400) seconds = given;
-  }
-  return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
 
 // --- a file or a device ---
 
@@ -64,21 +56,22 @@ void closePath() {
   port.fd = -1;
 }
 
-// Opens the file or device named; leaves fd at -1 when it cannot.
-void openPath() {
+// Opens the file or device named; leaves fd at -1 when it cannot. A file that does
+// not exist is created only when `create` (at the first write): a book that prints
+// nothing leaves nothing behind.
+void openPath(bool create) {
   struct stat st {};
   int fd = -1;
   if (::stat(port.name.c_str(), &st) != 0) {
-    if (errno != ENOENT) return;
+    if (errno != ENOENT || !create) return;
     fd = ::open(port.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     port.device = false;
   } else if (S_ISREG(st.st_mode)) {
     fd = ::open(port.name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     port.device = false;
   } else if (S_ISCHR(st.st_mode)) {
-    // Opened without waiting for the device; its writes then wait as a printer's do.
+    // Neither the open nor a write waits for the device (platform/device_write.h).
     fd = ::open(port.name.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     port.device = true;
     port.usb = major(st.st_rdev) == UsbPrinterMajor;
   }
@@ -86,9 +79,19 @@ void openPath() {
   port.fd = fd;
 }
 
+// A file that is not there yet can be made in its folder.
+bool canCreatePath() {
+  struct stat st {};
+  if (::stat(port.name.c_str(), &st) == 0 || errno != ENOENT) return false;
+  const std::string::size_type slash = port.name.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : port.name.substr(0, slash));
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 std::uint8_t pathStatus() {
-  if (port.fd < 0) openPath(); // a printer switched on after the start is found now
-  if (port.fd < 0) return PrinterIoError;
+  if (port.fd < 0) openPath(false); // a printer switched on after the start is found now
+  if (port.fd < 0) return canCreatePath() ? PrinterReady : PrinterIoError;
   if (!port.device) return PrinterReady;
   int status = 0;
   if (::ioctl(port.fd, LPGETSTATUS, &status) == 0) return pcStatusFromLinux(status, port.usb);
@@ -99,45 +102,11 @@ std::uint8_t pathStatus() {
 }
 
 bool pathWrite(const std::uint8_t* bytes, std::size_t count) {
-  if (port.fd < 0) return false;
-  while (count > 0) {
-    const ssize_t n = ::write(port.fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
+  if (port.fd < 0) openPath(true);
+  return port.fd >= 0 && writeToDevice(port.fd, bytes, count);
 }
 
 // --- the print spooler ---
-
-// A write to the job's pipe must not end the program when lp has gone: SIGPIPE is
-// held back while it runs and one it raised is dropped; the write fails with EPIPE.
-struct BrokenPipeHeld {
-  sigset_t pipe{};
-  sigset_t old{};
-  bool wasPending = false;
-  BrokenPipeHeld() {
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &old);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending = sigismember(&pending, SIGPIPE) == 1;
-  }
-  ~BrokenPipeHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (!wasPending && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec none{};
-      sigtimedwait(&pipe, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  }
-  BrokenPipeHeld(const BrokenPipeHeld&) = delete;
-  BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
-};
 
 std::uint8_t spoolerStatus() {
   switch (spoolerQueueState(port.name)) {
@@ -161,16 +130,12 @@ bool spoolerWrite(const std::uint8_t* bytes, std::size_t count) {
   if (port.job.fd < 0 &&
       !(spoolerQueueState(port.name) == QueueState::Ready && spoolerStartJob(port.name, port.job)))
     return false;
-  BrokenPipeHeld held;
-  while (count > 0) {
-    const ssize_t n = ::write(port.job.fd, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      endJob(); // lp has gone; the next write starts a new job
-      return false;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
+  port.writing = true; // the job is not ended for idleness while a busy lp is waited for
+  const bool written = writeToDevice(port.job.fd, bytes, count);
+  port.writing = false;
+  if (!written) {
+    endJob(); // lp has gone, or takes nothing: the job ends with what it has
+    return false;
   }
   port.lastWrite = Clock::now();
   return true;
@@ -199,14 +164,15 @@ void printerOpen() {
   const char* target = std::getenv("OCTAVO_PRINTER");
   if (!target || !*target) return;
   const std::string_view t(target);
-  port.idle = idleFromEnvironment();
+  std::string error; // a bad value has been refused at start-up
+  if (!printerIdleFromEnvironment(port.idle, error)) port.idle = DefaultIdle;
   if (t.substr(0, SpoolerPrefix.size()) == SpoolerPrefix) {
     port.target = Target::Spooler;
     port.name = std::string(t.substr(SpoolerPrefix.size()));
   } else {
     port.target = Target::Path;
     port.name = std::string(t);
-    openPath();
+    openPath(false);
   }
   hostSetIdleHook(idleHook);
   addExitHandler(printerClose);
@@ -243,11 +209,35 @@ void printerClose() {
 }
 
 void printerIdleCheck(std::chrono::steady_clock::time_point now) {
-  if (printerJobOpen() && now - port.lastWrite >= port.idle) endJob();
+  if (printerJobOpen() && !port.writing && now - port.lastWrite >= port.idle) endJob();
 }
 
 bool printerJobOpen() {
   return port.job.fd >= 0;
+}
+
+bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string& error) {
+  idle = DefaultIdle;
+  const char* v = std::getenv("OCTAVO_PRINTER_IDLE");
+  if (!v || !*v) return true;
+  // Digits, and a decimal point with digits after it: no sign, exponent, blanks,
+  // "inf" or "nan".
+  const std::string_view t(v);
+  const std::size_t point = t.find('.');
+  const std::string_view whole = t.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view("0") : t.substr(point + 1);
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const double seconds = digits(whole) && digits(fraction) ? std::strtod(v, nullptr) : -1;
+  if (seconds < 1 || seconds > LongestIdleSeconds) {
+    error = std::string("OCTAVO_PRINTER_IDLE=") + v + " is not a number of seconds from 1 to " +
+            std::to_string(LongestIdleSeconds);
+    return false;
+  }
+  idle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  return true;
 }
 
 std::uint8_t pcStatusFromLinux(int status, bool usb) {

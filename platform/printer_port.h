@@ -4,19 +4,22 @@
 // What is behind the port comes from OCTAVO_PRINTER:
 // - a character device (/dev/usb/lp0, /dev/lp0): written as it is; the status comes
 //   from the Linux printer driver's status query;
-// - a regular file, created when absent and appended to: collects the stream; always
-//   ready;
+// - a regular file, appended to, or created at the first write when absent: collects
+//   the stream; ready while it can be written or created;
 // - "cups:QUEUE", or "cups:" for the default destination: a raw job on the print
 //   spooler (through its client commands, platform/print_spooler.h), written as it
 //   comes and ended after OCTAVO_PRINTER_IDLE seconds (default 5) without a write,
 //   and when the program ends; ready while the queue exists, accepts jobs and is not
 //   stopped; not ready when the spooler's commands are not installed;
 // - unset, or a target that cannot be opened: not ready.
+// Writes wait for a busy device only a short time, and not for a pressed Esc
+// (platform/device_write.h); such a write fails.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // PC printer status bits.
 constexpr std::uint8_t PrinterNotBusy = 0x80;
@@ -39,6 +42,10 @@ void printerClose();
 void printerIdleCheck(std::chrono::steady_clock::time_point now);
 // A spooler job has been written to and not yet ended.
 bool printerJobOpen();
+
+// Reads OCTAVO_PRINTER_IDLE: seconds, a whole or decimal number from 1 to 86400
+// (default 5). On a bad value, writes a message to `error` and returns false.
+bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string& error);
 
 // The PC status byte for a status the Linux printer drivers report (the parallel
 // port's status register; the USB printer class has no busy line, so usb is taken

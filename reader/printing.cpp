@@ -1,7 +1,7 @@
 // Printing: the lines of the chosen range sent to LPT1 page by page, each page
 // headed by its number, with the book's format codes as the printer's control
-// strings. Every piece goes to the printer as its own write; failed writes are
-// dropped and do not stop the run. Esc between lines cancels.
+// strings. Every piece goes to the printer as its own write. Esc between lines
+// cancels; a write the printer did not take ends the run with "Printer not ready".
 #include "reader/printing.h"
 
 #include <array>
@@ -170,6 +170,22 @@ bool askRangeAndPageLength() {
   }
 }
 
+// The check before each line: Esc cancels the run, and a write the printer did not
+// take ends it with the bell and "Printer not ready" (a write to a busy printer gives
+// up when Esc is pressed, and the run then ends as Esc ends it). True when the run
+// ends here.
+bool runStops() {
+  if (escPressed()) {
+    drawStatusLines();
+    return true;
+  }
+  if (!state.ioFailed) return false;
+  consoleWrite("\a");
+  showMessageWaitEsc(makeString("Printer not ready"));
+  drawStatusLines();
+  return true;
+}
+
 } // namespace
 
 bool printerReady() {
@@ -190,14 +206,21 @@ void setPrinterCodes() {
   state.pageLength = DefaultPageLength;
 }
 
+// One write to the printer. After a write it did not take nothing more is sent: the
+// run ends at its next check.
+void sendToPrinter(const std::uint8_t* bytes, std::size_t count) {
+  if (state.ioFailed) return;
+  if (!printerWrite(bytes, count)) state.ioFailed = true;
+}
+
 void sendPrinterString(const ShortString& t) {
-  printerWrite(t.chars, t.length); // the result is read and dropped
+  sendToPrinter(t.chars, t.length);
 }
 
 void printChar(std::uint8_t ch) {
   const int row = TranslationIndex[ch];
   if (row < 0) {
-    printerWrite(&ch, 1);
+    sendToPrinter(&ch, 1);
     return;
   }
   const PrintTranslation& t = PrintTranslations[row];
@@ -233,6 +256,7 @@ void printRange() {
   pauseEachPage = askYesNo(makeString("Pause after each page"));
   showPrintingBanner();
 
+  state.ioFailed = false;
   sendPrinterString(pageLengthCommand());
   state.pageNumber = 1;
   std::uint16_t linesOnPage = 0;
@@ -240,16 +264,14 @@ void printRange() {
   const auto linesPerPage = static_cast<std::uint16_t>(state.pageLength - PageMargins);
 
   for (unsigned n = state.rangeFirst; n <= state.rangeLast; ++n) {
-    if (escPressed()) {
-      drawStatusLines();
-      return;
-    }
+    if (runStops()) return;
     if (linesOnPage == linesPerPage) {
       if (state.laserPrinter)
         for (int i = 0; i < HeaderLines; ++i) sendLineEnd();
       else
         sendText("\f");
       ++state.pageNumber;
+      if (state.ioFailed && runStops()) return; // not asked about a page not printed
       if (pauseEachPage) {
         if (!askYesNo(makeString("Continue with next page"))) return;
         showPrintingBanner();
@@ -267,5 +289,6 @@ void printRange() {
   }
 
   for (int i = (state.pageLength - HeaderLines) - linesOnPage; i > 0; --i) sendLineEnd();
+  if (state.ioFailed && runStops()) return;
   drawStatusLines();
 }

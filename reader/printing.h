@@ -16,7 +16,8 @@ void printRange();
 bool printerReady();
 // Fills printerCodes slots 1 to 7 for laserPrinter and sets pageLength to 66.
 void setPrinterCodes();
-// One write of the string to the printer, with no line end; a failure is dropped.
+// One write of the string to the printer, with no line end; a failure sets ioFailed
+// and nothing more is sent until it is cleared.
 void sendPrinterString(const ShortString& text);
 // One byte of a line, translated for the printer (control strings for the format
 // codes, CR LF for 13, plain characters for box lines, ...).

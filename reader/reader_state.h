@@ -14,7 +14,7 @@ constexpr unsigned PrinterCodeSlots = 7;
 
 struct ReaderState {
   bool repeatingSearch;       // true only while a Repeat search runs
-  bool ioFailed;              // a write of the line being exported failed
+  bool ioFailed;              // a write of the exported line or printout failed
   BookHeader* header;         // the book header block
   TextBlock* textBlock;       // the book text block
   std::uint8_t screenRows;    // rows 1 and screenRows are the status lines

@@ -24,10 +24,13 @@
 
 #include "authoring/book_blocks.h"
 #include "platform/bios.h"
+#include "platform/device_write.h"
 #include "platform/host.h"
+#include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
 #include "platform/print_spooler.h"
 #include "platform/printer_port.h"
+#include "tests/support/full_terminal.h"
 #include "tests/support/reader_harness.h"
 
 namespace {
@@ -97,11 +100,11 @@ TEST_F(PrinterPort, NothingBehindThePortIsNotReadyAndTakesNoWrite) {
   }
 }
 
-TEST_F(PrinterPort, FileIsCreatedAppendedToAndAlwaysReady) {
+TEST_F(PrinterPort, FileIsCreatedAtTheFirstWriteAppendedToAndAlwaysReady) {
   const fs::path out = tempDir() / "out.prn";
   open(out.string());
-  EXPECT_TRUE(fs::exists(out)); // created when the port opens
-  EXPECT_EQ(biosStatus(), 0x90);
+  EXPECT_EQ(biosStatus(), 0x90); // ready: it can be made in its folder
+  EXPECT_FALSE(fs::exists(out)) << "a book that prints nothing leaves no file";
   const std::string bytes("\x1B-\x01"
                           "A\x00\xC7\r\n",
                           8);
@@ -112,6 +115,31 @@ TEST_F(PrinterPort, FileIsCreatedAppendedToAndAlwaysReady) {
   open(out.string());
   EXPECT_TRUE(write("\x0C"));
   EXPECT_EQ(readFile(out), bytes + "\x0C");
+}
+
+// A device that stops taking data (a printer off line, a terminal nobody reads)
+// holds a write only a short time, and not at all once Esc is waiting; the write
+// fails. So does one the device refuses.
+TEST_F(PrinterPort, DeviceThatTakesNothingFailsTheWriteSoon) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  open(ttyname(slave));
+  EXPECT_EQ(biosStatus(), 0x90);
+  const std::string block(4096, 'x');
+  keyboardPush({0x1B, 0x01}); // Esc
+  bool failed = false;
+  for (int i = 0; i < 1000 && !failed; ++i) failed = !write(block);
+  EXPECT_TRUE(failed) << "nobody reads the terminal";
+  EXPECT_TRUE(keyboardHasKey()) << "the Esc stays for the cancel check";
+  keyboardClear();
+  EXPECT_FALSE(write(block)) << "given up after a while without Esc";
+  printerClose();
+  close(slave);
+  close(master);
+
+  open("/dev/full");
+  EXPECT_EQ(biosStatus(), 0x90);
+  EXPECT_FALSE(write("x"));
 }
 
 TEST_F(PrinterPort, DeviceWithoutStatusQueryIsReady) {
@@ -311,66 +339,127 @@ bool queueCommand(const char* command) {
   return std::system((std::string(command) + " " + TestQueue + " 2>/dev/null").c_str()) == 0;
 }
 
-// Runs a two-line book program in a pseudo-terminal, prints it on the test queue
-// (Epson, page length 13, no pause) with a long idle time, sends the signal once the
-// printing is done (to its process group), and returns the program's wait status.
-int printThenSignal(const TestQueueInfo&, int sig) {
-  BookSpec book = numberedBook(2);
-  BookBlocks blocks;
-  std::string error;
-  EXPECT_TRUE(buildBlocks(book, blocks, error)) << error;
-  std::vector<std::uint8_t> program;
-  {
-    std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
-    program.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  EXPECT_TRUE(writeBlocksIntoProgram(program, blocks, error)) << error;
-  const std::string path = ::testing::TempDir() + "octavo-print-signal-" + std::to_string(getpid());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(program.data()),
-              static_cast<std::streamsize>(program.size()));
-  }
-  chmod(path.c_str(), 0755);
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    setenv("OCTAVO_PRINTER", (std::string("cups:") + TestQueue).c_str(), 1);
-    setenv("OCTAVO_PRINTER_IDLE", "600", 1);
-    unsetenv("OCTAVO_SCRIPT");
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  // Reads what the program draws until it has been quiet for a while: the screen
-  // sends only changed cells, so a question's text need not arrive in one piece.
-  const auto settle = [&] {
-    for (int quiet = 0, i = 0; quiet < 30 && i < 500; ++i) {
-      pollfd p{master, POLLIN, 0};
-      char buf[4096];
-      if (poll(&p, 1, 10) > 0 && ::read(master, buf, sizeof buf) > 0)
-        quiet = 0;
-      else
-        ++quiet;
+// A book program of numbered lines running in a pseudo-terminal, with LPT1 on the
+// printer given; keys are typed as a terminal sends them.
+class BookInTerminal {
+public:
+  BookInTerminal(int lines, const std::string& printer, const std::string& idle) {
+    BookBlocks blocks;
+    std::string error;
+    EXPECT_TRUE(buildBlocks(numberedBook(static_cast<unsigned>(lines)), blocks, error)) << error;
+    std::vector<std::uint8_t> program;
+    {
+      std::ifstream in(OCTAVO_READER_PATH, std::ios::binary);
+      program.assign(std::istreambuf_iterator<char>(in), {});
     }
-  };
-  settle();
-  for (const char* keys : {"p", "e", "w", "13\r", "n"}) {
-    const std::size_t length = std::char_traits<char>::length(keys);
-    EXPECT_EQ(::write(master, keys, length), static_cast<ssize_t>(length));
+    EXPECT_TRUE(writeBlocksIntoProgram(program, blocks, error)) << error;
+    path_ = ::testing::TempDir() + "octavo-print-terminal-" + std::to_string(getpid());
+    {
+      std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(program.data()),
+                static_cast<std::streamsize>(program.size()));
+    }
+    chmod(path_.c_str(), 0755);
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      setenv("TERM", "xterm-256color", 1);
+      setenv("OCTAVO_PRINTER", printer.c_str(), 1);
+      setenv("OCTAVO_PRINTER_IDLE", idle.c_str(), 1);
+      unsetenv("OCTAVO_SCRIPT");
+      execl(path_.c_str(), path_.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
     settle();
   }
-  // To the program's whole process group, as a closing terminal sends its hang-up:
-  // the lp that holds the job must not end with it.
-  kill(-pid, sig);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  std::remove(path.c_str());
-  return status;
+  ~BookInTerminal() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    std::remove(path_.c_str());
+  }
+  BookInTerminal(const BookInTerminal&) = delete;
+  BookInTerminal& operator=(const BookInTerminal&) = delete;
+
+  void type(const std::string& keys) {
+    EXPECT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    settle();
+  }
+  void signal(int sig) { kill(-pid_, sig); } // to its process group, as a terminal does
+  // The program's wait status once it has ended, or -1 when it is still running
+  // after the time given.
+  int waitForEnd(std::chrono::milliseconds limit) {
+    const Clock::time_point giveUp = Clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      if (Clock::now() >= giveUp) return -1;
+      drain(10);
+    }
+  }
+
+private:
+  // Reads what the program draws until it has been quiet for a while: the screen
+  // sends only changed cells, so a question's text need not arrive in one piece.
+  void settle() {
+    for (int quiet = 0, i = 0; quiet < 30 && i < 500; ++i) quiet = drain(10) ? 0 : quiet + 1;
+  }
+  bool drain(int ms) {
+    pollfd p{master_, POLLIN, 0};
+    char buf[4096];
+    return poll(&p, 1, ms) > 0 && ::read(master_, buf, sizeof buf) > 0;
+  }
+
+  std::string path_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+// Runs a two-line book program in a pseudo-terminal, prints it on the test queue
+// (Epson, page length 13, no pause) with a long idle time, sends the signal once the
+// printing is done (to its process group: the lp that holds the job must not end
+// with it), and returns the program's wait status.
+int printThenSignal(int sig) {
+  BookInTerminal book(2, std::string("cups:") + TestQueue, "600");
+  for (const char* keys : {"p", "e", "w", "13\r", "n"}) book.type(keys);
+  book.signal(sig);
+  return book.waitForEnd(std::chrono::seconds(60));
+}
+
+// A printer that takes nothing (here a terminal nobody reads, already full) does not
+// hold the reader: Esc cancels the run, and SIGTERM and SIGHUP end the program,
+// well before the write would give up by itself.
+TEST_F(PrinterPort, BusyPrinterLetsEscAndSignalsThrough) {
+  const FullTerminal full;
+  ASSERT_TRUE(full.ok());
+  const std::string printer = full.name();
+  const struct {
+    const char* keys; // typed while the printer is busy
+    int sig;          // else sent
+  } cases[] = {{"", SIGTERM}, {"", SIGHUP}, {"\x1B", 0}};
+  const auto soon = DeviceBusyTimeLimit / 2;
+  for (const auto& c : cases) {
+    BookInTerminal book(300, printer, "5");
+    for (const char* keys : {"p", "e", "w", "\r", "n"}) book.type(keys);
+    if (*c.keys) {
+      book.type(c.keys);
+      EXPECT_EQ(book.waitForEnd(std::chrono::milliseconds(0)), -1) << "Esc cancels the run only";
+      book.type("q");
+      const int status = book.waitForEnd(soon);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Esc, then q: " << status;
+    } else {
+      book.signal(c.sig);
+      const int status = book.waitForEnd(soon);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.sig << ": " << status;
+    }
+  }
 }
 
 // All spooler cases in one test: they share the queue's one output file.
@@ -466,7 +555,7 @@ TEST_F(PrinterPort, SpoolerTakesRawJobsByteForByte) {
   // (SIGTERM, or SIGHUP from a closed terminal window) is sent before it ends.
   for (int sig : {SIGTERM, SIGHUP}) {
     forgetOutput(queue.output);
-    EXPECT_TRUE(WIFSIGNALED(printThenSignal(queue, sig))) << "signal " << sig;
+    EXPECT_TRUE(WIFSIGNALED(printThenSignal(sig))) << "signal " << sig;
     EXPECT_EQ(spooledOutput(queue.output), "\x1B"
                                            "C"
                                            "\x0D" +

@@ -15,6 +15,7 @@
 #include "reader/command_loop.h"
 #include "reader/printing.h"
 #include "reader/reader_state.h"
+#include "tests/support/full_terminal.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 
@@ -291,6 +292,30 @@ TEST_F(Printing, PrinterNotReadyBeepsAndSendsNothing) {
     EXPECT_FALSE(fs::exists(missing));
   }
   setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(Printing, WriteThePrinterDoesNotTakeEndsTheRunWithPrinterNotReady) {
+  const FullTerminal full;
+  ASSERT_TRUE(full.ok());
+  const std::string shown = "  Printer not ready.  Press Esc.  ";
+  const struct {
+    std::string printer;
+    const char* keys;
+    bool reported;
+    const char* what;
+  } cases[] = {
+      {"/dev/full", "p e w Enter n", true, "a device that refuses the write"},
+      {full.name(), "p e w Enter n", true, "a terminal nobody reads: given up after a while"},
+      {full.name(), "p e w Enter n &Esc", false, "the same, with Esc pressed: a cancel"},
+  };
+  for (const auto& c : cases) {
+    setenv("OCTAVO_PRINTER", c.printer.c_str(), 1);
+    run(numberedBook(3), c.keys);
+    EXPECT_EQ(bells, c.reported ? 1 : 0) << c.what;
+    EXPECT_EQ(bottomShowed(shown), c.reported) << c.what;
+    // The run ended there: the page is shown again, not the banner or a question.
+    EXPECT_NE(screenTextAt(1, Bottom, 10), "  PRINTING") << c.what;
+  }
 }
 
 TEST(PrintingBanner, YellowOnBlueAtTheLeftOfTheBottomRow) {

@@ -72,9 +72,14 @@ TEST(ProgramExit, ScreenFileShowsTheLastScreen) {
 }
 
 TEST(ProgramExit, BadMachineSettingsAreRefused) {
-  const char* cases[] = {"OCTAVO_DISPLAY=hercules", "OCTAVO_ROWS=12",
-                         "OCTAVO_ROWS=abc",         "OCTAVO_DISPLAY=cga OCTAVO_ROWS=50",
-                         "OCTAVO_EXPORT=latin1",    "OCTAVO_EXPORT=utf8"};
+  const char* cases[] = {"OCTAVO_DISPLAY=hercules",  "OCTAVO_ROWS=12",
+                         "OCTAVO_ROWS=abc",          "OCTAVO_DISPLAY=cga OCTAVO_ROWS=50",
+                         "OCTAVO_PRINTER_IDLE=abc",  "OCTAVO_PRINTER_IDLE=-1",
+                         "OCTAVO_PRINTER_IDLE=inf",  "OCTAVO_PRINTER_IDLE=86401",
+                         "OCTAVO_PRINTER_IDLE=0",    "OCTAVO_PRINTER_IDLE=0.5",
+                         "OCTAVO_PRINTER_IDLE=1e3",  "OCTAVO_PRINTER_IDLE=5s",
+                         "OCTAVO_PRINTER_IDLE=' 5'", "OCTAVO_PRINTER_IDLE=5.",
+                         "OCTAVO_EXPORT=latin1",     "OCTAVO_EXPORT=utf8"};
   for (const char* env : cases) {
     const Outcome o = run(std::string("OCTAVO_SCRIPT=q ") + env);
     EXPECT_EQ(o.exitCode, 2) << env;
@@ -83,6 +88,12 @@ TEST(ProgramExit, BadMachineSettingsAreRefused) {
   }
   EXPECT_EQ(run("OCTAVO_SCRIPT=q OCTAVO_DISPLAY=mono").exitCode, 0);
   EXPECT_EQ(run("OCTAVO_SCRIPT=q OCTAVO_ROWS=50").exitCode, 0);
+  for (const char* idle : {"1", "2.5", "86400"})
+    EXPECT_EQ(run(std::string("OCTAVO_SCRIPT=q OCTAVO_PRINTER_IDLE=") + idle).exitCode, 0) << idle;
+  const Outcome o = run("OCTAVO_SCRIPT=q OCTAVO_PRINTER_IDLE=0");
+  EXPECT_NE(o.output.find("OCTAVO_PRINTER_IDLE=0 is not a number of seconds from 1 to 86400"),
+            std::string::npos)
+      << o.output;
 }
 
 TEST(ProgramExit, BadKeyScriptIsRefused) {
