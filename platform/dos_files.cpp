@@ -1,12 +1,14 @@
 // DOS file services on the real file system.
 #include "platform/dos_files.h"
 
-#include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/device_write.h"
 
 namespace {
 
@@ -14,50 +16,44 @@ GlyphEncoder textGlyphs = nullptr;
 
 constexpr std::uint8_t Cr = 0x0D, Lf = 0x0A;
 
-// A write to a pipe whose reader has gone must fail like any other write, not end
-// the program with SIGPIPE: the signal is held back for the write and a pending one
-// taken away again.
-bool writeAll(int handle, const std::uint8_t* bytes, std::size_t count) {
-  sigset_t pipeSignal, before;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-  bool ok = true;
-  bool brokenPipe = false;
-  while (count > 0) {
-    const ssize_t n = ::write(handle, bytes, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      brokenPipe = n < 0 && errno == EPIPE;
-      ok = false;
-      break;
-    }
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  if (brokenPipe && !sigismember(&before, SIGPIPE)) {
-    const timespec now{0, 0};
-    while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  return ok;
-}
-
 bool flush(DosFile& file) {
   if (file.buffered == 0) return !file.failed;
-  const bool ok = writeAll(file.handle, file.buffer, file.buffered);
+  const bool ok = writeToDevice(file.handle, file.buffer, file.buffered);
   file.buffered = 0;
   if (!ok) file.failed = true;
   return ok;
 }
 
-// Opens without waiting (O_NONBLOCK), then makes later writes wait as usual.
+// Opens without waiting (O_NONBLOCK), which also keeps later writes from waiting for
+// a device or pipe that takes nothing (platform/device_write.h).
 int openNow(const char* name, int flags) {
-  const int handle = ::open(name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  return ::open(name, flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+// The file a name leads to, its symbolic links followed, or the name itself.
+std::string resolved(const char* name) {
+  char* real = ::realpath(name, nullptr);
+  if (!real) return name;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+// A new file beside the ordinary file `target`, with its mode (and its owner and
+// group where that may be set), to be renamed over it once it is complete. Returns
+// the handle, or -1 when the folder takes no new file.
+int createBeside(const std::string& target, const struct stat& st, std::string& path) {
+  const std::string::size_type slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = folder + "." + base + ".octavo-XXXXXX";
+  const int handle = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (handle < 0) return -1;
-  const int fl = ::fcntl(handle, F_GETFL);
-  if (fl >= 0) ::fcntl(handle, F_SETFL, fl & ~O_NONBLOCK);
+  if (::fchown(handle, st.st_uid, st.st_gid) != 0) {
+    // not the owner's to give: the new file is the user's own
+  }
+  ::fchmod(handle, st.st_mode & 07777);
+  path = pattern;
   return handle;
 }
 
@@ -72,7 +68,7 @@ void noteIdentity(DosFile& file) {
 // Hands bytes to the file through its buffer, or straight to it without one.
 bool putBytes(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
   if (!file.buffer || file.bufferSize == 0) {
-    const bool ok = writeAll(file.handle, bytes, count);
+    const bool ok = writeToDevice(file.handle, bytes, count);
     if (!ok) file.failed = true;
     return ok;
   }
@@ -128,10 +124,30 @@ bool dosExists(const char* name) {
 
 bool dosCreate(const char* name, DosFile& file) {
   file = DosFile{};
+  file.glyphs = textGlyphs;
+  struct stat st {};
+  if (::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
+    // An ordinary file stays as it is until the new one is complete. It must be one
+    // the user may write (and not a running program).
+    const int probe = openNow(name, O_WRONLY);
+    if (probe < 0) return false;
+    ::close(probe);
+    const std::string target = resolved(name);
+    std::string beside;
+    const int handle = createBeside(target, st, beside);
+    if (handle >= 0) {
+      file.handle = handle;
+      file.path = beside;
+      file.replaces = target;
+      noteIdentity(file);
+      return true;
+    }
+    // A folder that takes no new file: the file is written where it is.
+  }
   file.handle = openNow(name, O_WRONLY | O_CREAT | O_TRUNC);
   if (file.handle < 0) return false;
   noteIdentity(file);
-  file.glyphs = textGlyphs;
+  file.path = resolved(name);
   return true;
 }
 
@@ -167,11 +183,22 @@ bool dosClose(DosFile& file) {
   }
   if (file.buffer) flush(file);
   bool ok = !file.failed;
+  if (!file.replaces.empty() && ::fsync(file.handle) != 0) ok = false;
   if (::close(file.handle) != 0) ok = false;
   file.handle = -1;
   file.buffer = nullptr;
   file.bufferSize = 0;
   file.buffered = 0;
+  if (!file.replaces.empty()) {
+    // Complete: it takes the old file's place. Not complete: the old file stays.
+    if (ok && ::rename(file.path.c_str(), file.replaces.c_str()) == 0) {
+      file.path = file.replaces;
+    } else {
+      ::unlink(file.path.c_str());
+      ok = false;
+    }
+    file.replaces.clear();
+  }
   return ok;
 }
 
@@ -179,11 +206,22 @@ bool dosDelete(const char* name) {
   return ::unlink(name) == 0;
 }
 
-bool dosDeleteCreated(const char* name, const DosFile& closed) {
+void dosDiscard(DosFile& file) {
+  if (file.handle >= 0) ::close(file.handle);
+  file.handle = -1;
+  file.buffer = nullptr;
+  file.bufferSize = 0;
+  file.buffered = 0;
+  file.pendingCr = false;
+  if (!file.regular || file.path.empty()) return;
+  if (!file.replaces.empty()) {
+    ::unlink(file.path.c_str()); // the new file beside; the old one was never touched
+    file.replaces.clear();
+    return;
+  }
   struct stat st {};
-  if (!closed.regular || ::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (static_cast<std::uint64_t>(st.st_dev) != closed.device ||
-      static_cast<std::uint64_t>(st.st_ino) != closed.inode)
-    return false;
-  return dosDelete(name);
+  if (::stat(file.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (static_cast<std::uint64_t>(st.st_dev) == file.device &&
+      static_cast<std::uint64_t>(st.st_ino) == file.inode)
+    ::unlink(file.path.c_str());
 }

@@ -22,6 +22,8 @@ struct DosFile {
   bool regular = false;     // the name was an ordinary file when it was opened
   std::uint64_t device = 0; // which file it was, to delete only that one
   std::uint64_t inode = 0;
+  std::string path;              // the file written (its links followed)
+  std::string replaces;          // the ordinary file it takes the place of when closed, if any
   GlyphEncoder glyphs = nullptr; // UTF-8 text, or the PC's bytes
   bool pendingCr = false;        // a CR written last, to be a line end if LF follows
 };
@@ -36,17 +38,26 @@ bool dosOpenRead(const char* name, DosFile& file);
 // Whether something other than a directory stands under the name, also when it
 // cannot be opened for reading.
 bool dosExists(const char* name);
-// Creates the file, or truncates it when it exists. Never waits for a reader of a
-// pipe: a pipe nobody reads cannot be created.
+// Creates the file, or replaces it when it exists. Never waits for a reader of a
+// pipe: a pipe nobody reads cannot be created. An ordinary file that exists (also
+// behind a symbolic link, which keeps pointing where it pointed) is not touched until
+// the new one is complete: it is written beside it, with its mode, and takes its
+// place at dosClose. A file the user may not write, or a running program, cannot be
+// created.
 bool dosCreate(const char* name, DosFile& file);
 void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size);
 // Hands bytes to the file through its buffer; false when a write to the file failed
-// (the buffer goes to the file whenever it is full).
+// (the buffer goes to the file whenever it is full). A device that takes nothing is
+// waited for only a short time, and not at all once Esc has been pressed
+// (platform/device_write.h).
 bool dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count);
 // Flushes the buffer and closes; false when any write since the open, the flush or
-// the close failed. The file's identity stays in the record for dosDeleteCreated.
+// the close failed. A file written beside the one it replaces takes that one's place
+// only when all of it was written; otherwise the old file stays as it was.
 bool dosClose(DosFile& file);
 bool dosDelete(const char* name);
-// Deletes the name only while it is the ordinary file the record was opened on
-// (same device and inode): a device or a pipe under the name is left alone.
-bool dosDeleteCreated(const char* name, const DosFile& closed);
+// Closes the file and deletes what it created: a new file is removed (only while it
+// is still the ordinary file that was opened, same device and inode), a file written
+// beside an old one is removed and the old one stays as it was, and a device or a
+// pipe is only closed.
+void dosDiscard(DosFile& file);

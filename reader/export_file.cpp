@@ -1,6 +1,6 @@
 // Export: the lines of the chosen range written as plain text to a file the user
 // names, with "<" and ">" for the emphasis codes, through the 1,024-byte export
-// buffer and a check after every write. Esc between lines removes the file again.
+// buffer and a check after every write. Esc between lines leaves the files as they were.
 #include "reader/export_file.h"
 
 #include "book/expand_line.h"
@@ -146,8 +146,7 @@ void exportToFile() {
     appendString(state.lineBuffer, expanded); // cut at 255 characters
     writeLineBuffer(file);
     if (escPressed()) {
-      dosClose(file);
-      dosDeleteCreated(name, file);
+      dosDiscard(file); // closed and deleted
       drawStatusLines();
       redrawPage();
       return;

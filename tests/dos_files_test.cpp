@@ -1,12 +1,16 @@
-// The file services on the real file system: pipes never hang or end the program,
-// a directory is not a file, a buffered failure shows at the close, and a delete
-// after writing removes an ordinary file but never a device.
+// The file services on the real file system: pipes and devices never hang or end the
+// program, a directory is not a file, a buffered failure shows at the close, an old
+// file is replaced only by a complete new one, and a discard removes an ordinary
+// file it created but never a device.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +19,7 @@
 
 #include "host/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/keyboard_buffer.h"
 
 namespace fs = std::filesystem;
 
@@ -105,19 +110,105 @@ TEST_F(DosFiles, CloseReportsAFailureStillInTheBuffer) {
   EXPECT_FALSE(dosClose(f));
 }
 
-TEST_F(DosFiles, DeletesTheFileItWroteButNotADevice) {
+TEST_F(DosFiles, DiscardDeletesTheFileItWroteButNotADevice) {
   const std::string name = at("out.txt");
+  const std::uint8_t bytes[3] = {'a', 'b', 'c'};
   DosFile f;
   ASSERT_TRUE(dosCreate(name.c_str(), f));
-  ASSERT_TRUE(dosClose(f));
-  EXPECT_TRUE(dosDeleteCreated(name.c_str(), f));
+  ASSERT_TRUE(dosWrite(f, bytes, 3));
+  dosDiscard(f);
   EXPECT_FALSE(fs::exists(name));
+
+  // Created through a link that pointed nowhere: the file goes, the link stays.
+  fs::create_symlink("target.txt", at("dangling"));
+  ASSERT_TRUE(dosCreate(at("dangling").c_str(), f));
+  ASSERT_TRUE(fs::exists(at("target.txt")));
+  dosDiscard(f);
+  EXPECT_FALSE(fs::exists(at("target.txt")));
+  EXPECT_TRUE(fs::is_symlink(at("dangling")));
 
   DosFile device;
   ASSERT_TRUE(dosCreate("/dev/null", device));
-  dosClose(device);
-  EXPECT_FALSE(dosDeleteCreated("/dev/null", device));
+  dosDiscard(device);
   EXPECT_TRUE(fs::exists("/dev/null"));
+}
+
+// An ordinary file that is there already is written beside and takes the old one's
+// place only at a close after which all of it is written.
+TEST_F(DosFiles, OldFileIsUntouchedUntilTheNewOneIsComplete) {
+  const std::uint8_t bytes[3] = {'n', 'e', 'w'};
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  enum class End { Close, Discard, FailedWrite };
+  const struct {
+    const char* typed;
+    End end;
+    const char* after;
+  } cases[] = {
+      {"old.txt", End::Close, "new"},       {"link.txt", End::Close, "new"},
+      {"old.txt", End::Discard, "old"},     {"link.txt", End::Discard, "old"},
+      {"old.txt", End::FailedWrite, "old"}, {"link.txt", End::FailedWrite, "old"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    std::ofstream(at("old.txt")) << "old";
+    fs::permissions(at("old.txt"), mode);
+    fs::create_symlink("old.txt", at("link.txt"));
+    DosFile f;
+    ASSERT_TRUE(dosCreate(at(c.typed).c_str(), f)) << c.typed;
+    if (c.end == End::FailedWrite) {
+      // A file-size limit of one byte below what is written: the write fails (EFBIG).
+      rlimit before{};
+      getrlimit(RLIMIT_FSIZE, &before);
+      const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+      rlimit small = before;
+      small.rlim_cur = 2;
+      setrlimit(RLIMIT_FSIZE, &small);
+      EXPECT_FALSE(dosWrite(f, bytes, 3)) << c.typed;
+      setrlimit(RLIMIT_FSIZE, &before);
+      std::signal(SIGXFSZ, oldHandler);
+    } else {
+      ASSERT_TRUE(dosWrite(f, bytes, 3));
+    }
+    {
+      std::ifstream in(at("old.txt"));
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old")
+          << c.typed << ": touched while written";
+    }
+    if (c.end == End::Discard)
+      dosDiscard(f);
+    else
+      EXPECT_EQ(dosClose(f), c.end == End::Close) << c.typed;
+    std::ifstream in(at("old.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.after) << c.typed;
+    EXPECT_EQ(fs::status(at("old.txt")).permissions(), mode) << c.typed;
+    EXPECT_TRUE(fs::is_symlink(at("link.txt"))) << c.typed;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << c.typed << ": something left beside";
+  }
+}
+
+// A terminal or device that takes nothing is waited for only a short time, and not
+// at all once Esc is waiting in the keyboard.
+TEST_F(DosFiles, DeviceThatTakesNothingDoesNotHoldTheProgram) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  DosFile f;
+  ASSERT_TRUE(dosCreate(ttyname(slave), f));
+  const std::vector<std::uint8_t> block(4096, 'x');
+  keyboardClear();
+  keyboardPush({0x1B, 0x01}); // Esc
+  bool failed = false;
+  for (int i = 0; i < 1000 && !failed; ++i) failed = !dosWrite(f, block.data(), block.size());
+  EXPECT_TRUE(failed) << "nobody reads the terminal";
+  EXPECT_TRUE(keyboardHasKey()) << "the Esc stays for the cancel check";
+  keyboardClear();
+  // Without Esc the write gives up after the device has taken nothing for a while.
+  EXPECT_FALSE(dosWrite(f, block.data(), block.size()));
+  dosDiscard(f);
+  EXPECT_TRUE(fs::exists(ttyname(slave)));
+  close(slave);
+  close(master);
 }
 
 } // namespace

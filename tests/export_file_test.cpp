@@ -10,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -176,15 +177,55 @@ INSTANTIATE_TEST_SUITE_P(Answers, ExportOverwrite,
                                            OverwriteCase{"Enter", true}, OverwriteCase{"y", true}),
                          CaseName());
 
+// The names in the working directory, sorted.
+std::vector<std::string> namesHere() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(Export, EscWhileWritingLeavesNoFile) {
   // The Esc is already waiting when the first line has gone out.
   run(numberedBook(300), "t w \"gone.txt\" Enter &Esc");
   EXPECT_FALSE(fs::exists("gone.txt"));
   EXPECT_TRUE(fs::is_empty(dir));
-  // A file answered Y to is deleted just the same.
-  writeFile("old.txt", "old");
-  run(numberedBook(1), "t w \"old.txt\" Enter y &Esc");
-  EXPECT_FALSE(fs::exists("old.txt"));
+}
+
+TEST_F(Export, EscWhileWritingLeavesAFileAnsweredYToAsItWas) {
+  // An ordinary file, and a symbolic link to one: each keeps its content and mode,
+  // the link keeps pointing where it pointed, and nothing is left beside them.
+  for (const char* typed : {"old.txt", "link.txt"}) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    writeFile("old.txt", "old");
+    fs::permissions("old.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink("old.txt", "link.txt");
+    run(numberedBook(300), std::string("t w \"") + typed + "\" Enter y &Esc");
+    EXPECT_EQ(readFile("old.txt"), "old") << typed;
+    EXPECT_EQ(fs::status("old.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+        << typed;
+    EXPECT_TRUE(fs::is_symlink("link.txt")) << typed;
+    EXPECT_EQ(fs::read_symlink("link.txt"), "old.txt") << typed;
+    EXPECT_EQ(namesHere(), (std::vector<std::string>{"link.txt", "old.txt"})) << typed;
+  }
+}
+
+TEST_F(Export, FinishedExportReplacesTheFileKeepingItsModeAndLinks) {
+  const std::string exported = Opening + "Line 1\r\nLine 2\r\n";
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  for (const char* typed : {"old.txt", "link.txt"}) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    writeFile("old.txt", "old");
+    fs::permissions("old.txt", mode);
+    fs::create_symlink("old.txt", "link.txt");
+    run(numberedBook(2), std::string("t w \"") + typed + "\" Enter y");
+    EXPECT_EQ(readFile("old.txt"), exported) << typed;
+    EXPECT_EQ(fs::status("old.txt").permissions(), mode) << typed;
+    EXPECT_TRUE(fs::is_symlink("link.txt")) << typed;
+    EXPECT_EQ(namesHere(), (std::vector<std::string>{"link.txt", "old.txt"})) << typed;
+  }
 }
 
 TEST_F(Export, EscWhileWritingToADeviceLeavesTheDevice) {
