@@ -1,0 +1,134 @@
+// The browser host. The page's script (page.js) keeps the keys the browser delivered,
+// by name, and draws video memory when asked; the waits of the program become awaits
+// on the page (Asyncify), so the browser stays responsive and an idle reader sleeps.
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdio>
+
+#include "book/book_image.h"
+#include "host/cp437.h"
+#include "platform/bios.h"
+#include "platform/host.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/pc_keys.h"
+#include "platform/video_memory.h"
+
+int videoRows();
+
+namespace {
+
+constexpr int FrameMs = 16; // a poll yields to the page at most 60 times a second
+
+// The page's side of each operation (host/web/page.js, the object "reader").
+// clang-format off
+EM_JS(void, pageFrame, (), { Module.octavoPage.frame(); });
+EM_ASYNC_JS(void, pageWait, (int timeoutMs), { await Module.octavoPage.waitKey(timeoutMs); });
+EM_ASYNC_JS(void, pageYield, (), { await Module.octavoPage.yieldNow(); });
+EM_ASYNC_JS(void, pageDelay, (int ms), { await Module.octavoPage.delay(ms); });
+EM_JS(int, pageTakeKey, (char* name, int size), {
+  const key = Module.octavoPage.takeKey();
+  if (!key) return 0;
+  stringToUTF8(key, name, size);
+  return 1;
+});
+EM_JS(void, pageBell, (), { Module.octavoPage.bell(); });
+EM_JS(void, pageEnded, (int code, const char* text), {
+  Module.octavoPage.ended(code, UTF8ToString(text));
+});
+// clang-format on
+
+std::string consoleLog;
+std::chrono::steady_clock::time_point lastYield;
+
+// Keys the page has received go into the keyboard buffer, each by its name.
+void takeKeys() {
+  char name[32];
+  while (pageTakeKey(name, sizeof name))
+    if (const auto key = keyFromName(name)) keyboardPush(*key);
+}
+
+void webWait(int timeoutMs) {
+  const auto now = std::chrono::steady_clock::now();
+  if (timeoutMs == 0) {
+    // A poll while the program works: keys are taken, the page gets a turn now and then.
+    if (now - lastYield >= std::chrono::milliseconds(FrameMs)) {
+      pageFrame();
+      pageYield();
+      lastYield = std::chrono::steady_clock::now();
+    }
+    takeKeys();
+    return;
+  }
+  pageFrame();
+  pageWait(timeoutMs);
+  lastYield = std::chrono::steady_clock::now();
+  takeKeys();
+}
+
+void webScrolled(int, int, int, int, bool) {}
+
+void webDelay(unsigned milliseconds) {
+  pageFrame();
+  pageDelay(static_cast<int>(milliseconds));
+  lastYield = std::chrono::steady_clock::now();
+  takeKeys();
+}
+
+void webBell() {
+  pageBell();
+}
+
+void webText(std::string_view text) {
+  consoleLog += text;
+}
+
+void webEnd(int exitCode) {
+  pageFrame();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pageEnded(exitCode, consoleLog.c_str());
+}
+
+} // namespace
+
+void webHostInstall() {
+  consoleLog.clear();
+  lastYield = std::chrono::steady_clock::now();
+  hostInstall({webWait, webScrolled, webDelay, webBell, webText, webEnd});
+}
+
+void webHostRefuse(const std::string& message) {
+  std::fflush(stderr);
+  pageEnded(2, message.c_str());
+}
+
+// What the page reads: video memory, the video state, the glyph table and the book
+// image (which it fills before main runs).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* octavo_video_memory() {
+  return videoMemory();
+}
+EMSCRIPTEN_KEEPALIVE int octavo_video_rows() {
+  return videoRows();
+}
+// Bytes: mode, cursor column, cursor row, cursor start line, cursor end line, blink.
+EMSCRIPTEN_KEEPALIVE const VideoState* octavo_video_state() {
+  return &videoState();
+}
+static_assert(offsetof(VideoState, cursorColumn) == 1 && offsetof(VideoState, cursorRow) == 2 &&
+              offsetof(VideoState, cursorStart) == 3 && offsetof(VideoState, cursorEnd) == 4 &&
+              offsetof(VideoState, blinkEnabled) == 5 && sizeof(bool) == 1);
+EMSCRIPTEN_KEEPALIVE const char32_t* octavo_glyphs() {
+  return Cp437ToUnicode;
+}
+EMSCRIPTEN_KEEPALIVE BookHeader* octavo_book_header() {
+  return &bookHeader();
+}
+EMSCRIPTEN_KEEPALIVE TextBlock* octavo_book_text() {
+  return &bookText();
+}
+}
