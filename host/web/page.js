@@ -333,13 +333,20 @@ class Reader {
     }
   }
 
-  // The program ended (Q, Quit, a bad setting): the page says so and offers to reopen.
+  // The program ended (Q, Quit, a bad colour argument): the page says so and offers
+  // to open the book again.
   ended(code, text) {
     this.closed = true;
     this.wakeUp();
     const said = [text.trim(), ...this.errors].filter((t) => t).join("\n");
-    if (code === 2 && said) show(said);
-    else show(said ? `The book was closed.\n${said}` : "The book was closed.", "Open it again", reopen);
+    this.noteScreen();
+    show(said ? `The book was closed.\n${said}` : "The book was closed.", "Open it again", reopen);
+  }
+
+  // A setting of the address is refused, with the native program's message.
+  refused(message) {
+    this.closed = true;
+    show(message);
   }
 
   stop(message) {

@@ -39,6 +39,12 @@ EM_JS(void, pageBell, (), { Module.octavoPage.bell(); });
 EM_JS(void, pageEnded, (int code, const char* text), {
   Module.octavoPage.ended(code, UTF8ToString(text));
 });
+EM_JS(void, pageRefused, (const char* message), {
+  Module.octavoPage.refused(UTF8ToString(message));
+});
+// The program has ended: it stays suspended for good (the page makes a new one to
+// open the book again), so nothing of it runs after its end.
+EM_ASYNC_JS(void, pageHalt, (), { await new Promise(() => {}); });
 // clang-format on
 
 std::string consoleLog;
@@ -91,6 +97,7 @@ void webEnd(int exitCode) {
   std::fflush(stdout);
   std::fflush(stderr);
   pageEnded(exitCode, consoleLog.c_str());
+  pageHalt();
 }
 
 } // namespace
@@ -102,8 +109,7 @@ void webHostInstall() {
 }
 
 void webHostRefuse(const std::string& message) {
-  std::fflush(stderr);
-  pageEnded(2, message.c_str());
+  pageRefused(message.c_str());
 }
 
 // What the page reads: video memory, the video state, the glyph table and the book

@@ -7,5 +7,5 @@
 // Installs the browser host.
 void webHostInstall();
 // The program cannot start (a bad setting): the message goes to the page, which shows
-// it in place of the book.
+// it in place of the book; the reader does not run.
 void webHostRefuse(const std::string& message);

@@ -1,7 +1,6 @@
 // Program entry of the browser edition: the page has written the book into the image
 // and its address's settings into the environment (OCTAVO_DISPLAY, OCTAVO_ROWS) and
 // the colour argument; sets up the machine and runs the reader, as host/main.cpp does.
-#include <cstdio>
 #include <string>
 
 #include "host/web/web_host.h"
@@ -13,10 +12,8 @@ int main(int argc, char** argv) {
   std::string error;
   MachineConfig config;
   if (!machineConfigFromEnvironment(0, config, error)) {
-    const std::string message = std::string(argv[0]) + ": " + error;
-    std::fprintf(stderr, "%s\n", message.c_str());
-    webHostRefuse(message);
-    return 2;
+    webHostRefuse(std::string(argv[0]) + ": " + error);
+    return 2; // as the native program's exit code; the page has the message
   }
   machineReset(config);
   runtimeSetArguments(argc, argv);

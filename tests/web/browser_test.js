@@ -1,0 +1,289 @@
+// The web books in a real browser (headless Chromium) beside the same books in the
+// native script host: the same keys give the same screens, every cell's character and
+// attribute and the cursor, read from the page's video memory; an export downloads the
+// very bytes the native reader writes; a print run gives the pages the printer stream
+// describes; bad settings give the native program's messages. A screenshot of each
+// book's first screen is kept in the output folder.
+//
+//   node browser_test.js --octavo OCTAVO --bin DIR --pages DIR --out DIR [--only NAME]
+// DIR of --bin holds the native books, --pages the web books (NAME and NAME.html);
+// the test book beside this script is built into --out.
+"use strict";
+
+const { execFileSync, spawnSync } = require("child_process");
+const fs = require("fs");
+const path = require("path");
+const { Browser } = require("./cdp");
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+for (const name of ["octavo", "bin", "pages", "out"]) args[name] = path.resolve(args[name]);
+const out = args.out;
+fs.rmSync(out, { recursive: true, force: true });
+fs.mkdirSync(out, { recursive: true });
+
+// The test book, native and web, beside the delivered books.
+const testSource = path.join(__dirname, "test-book.md");
+execFileSync(args.octavo, ["build", testSource, "-o", path.join(out, "test-book")]);
+execFileSync(args.octavo, ["build", testSource, "--web", "-o", path.join(out, "test-book.html")]);
+const books = {
+  guide: [path.join(args.bin, "guide"), path.join(args.pages, "guide.html")],
+  handbook: [path.join(args.bin, "handbook"), path.join(args.pages, "handbook.html")],
+  sampler: [path.join(args.bin, "sampler"), path.join(args.pages, "sampler.html")],
+  "test-book": [path.join(out, "test-book"), path.join(out, "test-book.html")],
+};
+
+// Key scripts: names as key scripts write them, each typed as a key event in the page.
+// Every script ends by closing the book, so both runs end the same way.
+const find = "F n e e d l e Enter";
+const cases = [
+  { name: "guide-reading", book: "guide", keys: "Enter PgDn PgDn Down Up End PgUp Home I x M Down Down Enter Q" },
+  { name: "handbook-reading", book: "handbook", keys: "Right Enter PgDn Down PgDn Up M End Enter PgUp Q" },
+  { name: "sampler-reading", book: "sampler", keys: "Enter PgDn PgDn I x End M Right Right Enter Tab Tab Shift-Tab Q" },
+  { name: "test-book-reading", book: "test-book", keys: "Enter PgDn Home I x M Down Enter Up Esc N Q" },
+  { name: "search-with-highlight", book: "test-book", keys: `Enter ${find} G R F x y z Enter G Q` },
+  { name: "search-in-section", book: "sampler", keys: "Enter F t h e Enter L R R Q" },
+  { name: "sideways-scroll", book: "test-book", keys: "Enter Down Down Tab Tab Right Right Shift-Tab Left Home Q" },
+  { name: "colour-steps", book: "sampler", keys: "Enter Alt-C Alt-C Alt-C M Alt-C Esc Alt-C Q" },
+  { name: "fifty-rows", book: "guide", settings: { rows: "50" }, keys: "Enter PgDn I x M Enter End Q" },
+  { name: "mono", book: "test-book", settings: { display: "mono" }, keys: `Enter ${find} G I x Alt-C Q` },
+  { name: "scheme-argument", book: "handbook", settings: { scheme: "12" }, keys: "Enter PgDn Alt-C Q" },
+  { name: "bad-scheme-argument", book: "test-book", settings: { scheme: "19" }, keys: "", closed: "Valid colours 0..18" },
+  { name: "quit-question", book: "guide", keys: "Enter Esc N PgDn Esc Y" },
+  { name: "prompt-editing", book: "test-book", keys: "Enter F a b c Left Left Del Home x End Backspace Enter Esc Q" },
+  {
+    name: "export", book: "test-book", keys: "Enter T W t b . t x t Enter T W Enter N T Esc Q",
+    download: "tb.txt",
+  },
+  {
+    name: "print", book: "test-book", keys: "Enter P H W 1 3 Enter N Q",
+    print: checkPrint,
+  },
+];
+
+// Settings the reader refuses, as the native program refuses them in its environment.
+const refusals = [
+  { name: "bad-rows", book: "test-book", settings: { rows: "24" }, env: { OCTAVO_ROWS: "24" } },
+  { name: "bad-display", book: "test-book", settings: { display: "hercules" }, env: { OCTAVO_DISPLAY: "hercules" } },
+  { name: "mono-with-rows", book: "test-book", settings: { display: "mono", rows: "50" },
+    env: { OCTAVO_DISPLAY: "mono", OCTAVO_ROWS: "50" } },
+];
+
+// The print run of the test book at page length 13: one book line a sheet, each sheet
+// 13 lines (the page number right-aligned to column 73 and its period, five empty
+// lines, the line with its margin of 3, six empty lines); box corners as blanks,
+// horizontal lines as hyphens, vertical lines as bars; bold, italic and underline as
+// the printer codes switch them.
+function checkPrint(sheets) {
+  const problems = [];
+  if (sheets.length !== 14) problems.push(`${sheets.length} sheets, not 14`);
+  const expected = {
+    1: "   The lead-in: bold, italic and underlined words.",
+    2: "   ",
+    3: "   Boxes and wide lines",
+    5: "    ---------- ",
+    6: "   | a box ╬- |",
+    10: "   Café, naïve, ½ and ¼, α ß π Σ, ░▒▓█.",
+  };
+  sheets.forEach((sheet, i) => {
+    const lines = sheet.text.split("\n").slice(0, -1);
+    const n = i + 1;
+    const header = `${" ".repeat(73 - String(n).length)}${n}.`;
+    if (lines.length !== 13) problems.push(`sheet ${n} has ${lines.length} lines`);
+    if (lines[0] !== header) problems.push(`sheet ${n} begins ${JSON.stringify(lines[0])}`);
+    if (lines.slice(1, 6).some((l) => l) || lines.slice(7).some((l) => l)) problems.push(`sheet ${n}: text outside line 7`);
+    if (n in expected && lines[6] !== expected[n]) problems.push(`sheet ${n} line 7 is ${JSON.stringify(lines[6])}`);
+  });
+  const first = sheets[0] ? sheets[0].html : "";
+  for (const want of ["<b>bold</b>", "<i>italic</i>", "<u>underlined</u>"])
+    if (!first.includes(want)) problems.push(`sheet 1 lacks ${want}: ${first}`);
+  if (sheets[2] && !sheets[2].html.includes("<b>Boxes and wide lines</b>")) problems.push("sheet 3: the heading is not bold");
+  return problems;
+}
+
+function nativeEnv(extra) {
+  const env = { ...process.env, ...extra };
+  for (const name of ["OCTAVO_ROWS", "OCTAVO_DISPLAY", "OCTAVO_PRINTER"]) if (!(name in extra)) delete env[name];
+  return env;
+}
+
+function settingsEnv(settings = {}) {
+  const env = {};
+  if (settings.rows) env.OCTAVO_ROWS = settings.rows;
+  if (settings.display) env.OCTAVO_DISPLAY = settings.display;
+  return env;
+}
+
+// The native run: screens in the script host's form, one per wait that changed it.
+function runNative(c, dir) {
+  const screens = path.join(dir, "native-screens");
+  const env = nativeEnv({ ...settingsEnv(c.settings), OCTAVO_SCRIPT: c.keys || "Q", OCTAVO_SCREEN: screens,
+                          OCTAVO_PRINTER: path.join(dir, "native-printer") });
+  const argv = c.settings && c.settings.scheme ? [c.settings.scheme] : [];
+  spawnSync(books[c.book][0], argv, { cwd: dir, env, stdio: "ignore", timeout: 20000 });
+  const text = fs.existsSync(screens) ? fs.readFileSync(screens, "utf8") : "";
+  return text.split(/(?<=\nend\n)/).filter((s) => s);
+}
+
+function pageUrl(file, settings = {}) {
+  const query = new URLSearchParams(settings).toString();
+  return `file://${path.resolve(file)}${query ? `?${query}` : ""}`;
+}
+
+const BeforeScript = `window.octavoScreens = [];
+window.print = () => { window.octavoPrintCalls = (window.octavoPrintCalls || 0) + 1; };`;
+
+async function runPage(browser, c, dir) {
+  const downloads = path.join(dir, "downloads");
+  fs.mkdirSync(downloads);
+  await browser.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
+  const page = await browser.newPage(BeforeScript);
+  try {
+    await page.open(pageUrl(books[c.book][1], c.settings));
+    await page.until("window.octavo && (window.octavo.waiting || window.octavo.closed)", "the reader to start");
+    for (const key of (c.keys || "").split(" ").filter((k) => k)) {
+      if (await page.evaluate("window.octavo.closed")) throw new Error(`the book closed before ${key}`);
+      await page.press(key);
+      await page.until("window.octavo.waiting || window.octavo.closed", `the reader to take ${key}`);
+    }
+    await page.until("window.octavo.closed", "the book to close");
+    const result = await page.evaluate(`({ screens: window.octavoScreens,
+      notice: document.getElementById("notice").textContent,
+      errors: window.octavo.errors,
+      sheets: [...document.querySelectorAll("#print-pages .sheet")].map((s) => ({ text: s.textContent, html: s.innerHTML })),
+      printCalls: window.octavoPrintCalls || 0 })`);
+    result.pageErrors = page.errors;
+    result.downloads = downloads;
+    return result;
+  } finally {
+    await page.close();
+  }
+}
+
+function firstDifference(a, b) {
+  const al = a.split("\n");
+  const bl = b.split("\n");
+  for (let i = 0; i < Math.max(al.length, bl.length); ++i)
+    if (al[i] !== bl[i]) return `line ${i + 1}:\n  native: ${JSON.stringify(al[i])}\n  page:   ${JSON.stringify(bl[i])}`;
+  return "";
+}
+
+async function waitForFile(file) {
+  for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 25));
+  return fs.existsSync(file);
+}
+
+async function checkCase(browser, c) {
+  const dir = fs.mkdtempSync(path.join(out, `${c.name}-`));
+  const native = runNative(c, dir);
+  const page = await runPage(browser, c, dir);
+  const problems = [...page.pageErrors.map((e) => `page error: ${e}`)];
+  if (native.length === 0) problems.push("the native run wrote no screens");
+  const count = Math.max(native.length, page.screens.length);
+  for (let i = 0; i < count; ++i) {
+    if (native[i] === page.screens[i]) continue;
+    if (native[i] === undefined || page.screens[i] === undefined)
+      problems.push(`screen ${i + 1}: native has ${native.length} screens, the page ${page.screens.length}`);
+    else problems.push(`screen ${i + 1} differs at ${firstDifference(native[i], page.screens[i])}`);
+    break;
+  }
+  if (c.closed && !page.notice.includes(c.closed)) problems.push(`the page says ${JSON.stringify(page.notice)}`);
+  if (!c.closed && !page.notice.startsWith("The book was closed.")) problems.push(`the page says ${JSON.stringify(page.notice)} at the end`);
+  if (c.download) {
+    const file = path.join(page.downloads, c.download);
+    if (!(await waitForFile(file))) problems.push(`no download ${c.download}: ${fs.readdirSync(page.downloads)}`);
+    else if (!fs.readFileSync(file).equals(fs.readFileSync(path.join(dir, c.download))))
+      problems.push(`the downloaded ${c.download} differs from the native export`);
+    const extra = fs.readdirSync(page.downloads).filter((f) => f !== c.download);
+    if (extra.length) problems.push(`other downloads: ${extra}`);
+  }
+  if (c.print) {
+    if (page.printCalls !== 1) problems.push(`the print dialog was opened ${page.printCalls} times`);
+    problems.push(...c.print(page.sheets));
+  }
+  return problems;
+}
+
+async function checkRefusal(browser, c) {
+  const dir = fs.mkdtempSync(path.join(out, `${c.name}-`));
+  const native = spawnSync(books[c.book][0], [], { cwd: dir, env: nativeEnv(c.env), encoding: "utf8", timeout: 20000 });
+  const message = native.stderr.trim().replace(/^[^:]*: /, "");
+  const problems = [];
+  if (native.status !== 2 || !message) problems.push(`the native program gave ${native.status}: ${native.stderr}`);
+  const page = await browser.newPage(BeforeScript);
+  try {
+    await page.open(pageUrl(books[c.book][1], c.settings));
+    await page.until("window.octavo && window.octavo.closed", "the refusal");
+    const notice = await page.evaluate(`document.getElementById("notice").textContent`);
+    if (notice !== `${c.book}: ${message}`) problems.push(`the page says ${JSON.stringify(notice)}, not ${JSON.stringify(message)}`);
+    if ((await page.evaluate("window.octavoScreens.length")) !== 0) problems.push("the reader started");
+  } finally {
+    await page.close();
+  }
+  return problems;
+}
+
+// Each book's first screen: a screenshot kept in the output folder, and a canvas that
+// shows more than one colour; the page's title is the book's; the book image in the
+// reader's memory is the page's blocks byte for byte.
+async function checkFirstScreen(browser, name) {
+  const problems = [];
+  const page = await browser.newPage(BeforeScript);
+  try {
+    await page.open(pageUrl(books[name][1]));
+    await page.until("window.octavo && window.octavo.waiting", "the first screen");
+    await page.screenshot(path.join(out, `${name}.png`));
+    const seen = await page.evaluate(`(() => {
+      const c = document.getElementById("cell-layer");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      const colours = new Map();
+      for (let i = 0; i < d.length; i += 4) { const k = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]; colours.set(k, (colours.get(k) || 0) + 1); }
+      const most = Math.max(...colours.values());
+      const m = window.octavo.module;
+      const bytes = (p, n) => btoa(String.fromCharCode(...m.HEAPU8.subarray(p, p + n)));
+      // The reader changes a few header bytes as it starts: the header is the page's own.
+      const image = window.octavo.image;
+      return { colours: colours.size, share: most / (d.length / 4), title: document.title,
+               header: btoa(String.fromCharCode(...image.subarray(0, 36946))),
+               text: bytes(m._octavo_book_text(), 64512) };
+    })()`);
+    if (seen.colours < 2 || seen.share > 0.99) problems.push(`the first screen is blank (${seen.colours} colours)`);
+    const header = path.join(out, `${name}.header`);
+    const text = path.join(out, `${name}.text`);
+    execFileSync(args.octavo, ["extract", books[name][0], "--header", header, "--text", text]);
+    if (Buffer.from(seen.header, "base64").compare(fs.readFileSync(header)) !== 0) problems.push("the page's header block differs from the book's");
+    if (Buffer.from(seen.text, "base64").compare(fs.readFileSync(text)) !== 0) problems.push("the text block in memory differs from the book's");
+    const listing = execFileSync(args.octavo, ["extract", books[name][0]], { encoding: "utf8" });
+    const title = JSON.parse(/^title: (.*)$/m.exec(listing)[1]);
+    if (seen.title !== title) problems.push(`the page's title is ${JSON.stringify(seen.title)}, not ${JSON.stringify(title)}`);
+    problems.push(...page.errors.map((e) => `page error: ${e}`));
+  } finally {
+    await page.close();
+  }
+  return problems;
+}
+
+async function main() {
+  const browser = await Browser.launch();
+  let failed = 0;
+  const report = (name, problems) => {
+    console.log(`${problems.length ? "FAIL" : "ok  "} ${name}`);
+    for (const p of problems) console.log(`     ${p}`);
+    if (problems.length) ++failed;
+  };
+  const only = args.only;
+  try {
+    for (const name of Object.keys(books))
+      if (!only || only === `first-screen-${name}`) report(`first-screen-${name}`, await checkFirstScreen(browser, name));
+    for (const c of cases) if (!only || only === c.name) report(c.name, await checkCase(browser, c));
+    for (const c of refusals) if (!only || only === c.name) report(c.name, await checkRefusal(browser, c));
+  } finally {
+    await browser.close();
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
