@@ -76,8 +76,6 @@ bool printerJobOpen() {
   return !job.empty();
 }
 
-void printerSpoolerLibrary(const char*) {}
-
 std::uint8_t pcStatusFromLinux(int, bool) {
   return PrinterNotBusy | PrinterSelected;
 }
