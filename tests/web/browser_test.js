@@ -59,7 +59,18 @@ const cases = [
     name: "print", book: "test-book", keys: "Enter P H W 1 3 Enter N Q",
     print: checkPrint,
   },
+  {
+    // Opened again, the book finds the page's files as a program finds the disk's.
+    name: "reopen-keeps-files", book: "test-book", keys: "Enter T W t b . t x t Enter Q",
+    reopen: "Enter T W t b . t x t Enter N Q", download: "tb.txt",
+  },
 ];
+
+// Every key the reader names, typed in the browser, reaches it under that name.
+const KeyNamesTyped = ["a", "Q", "5", "?", "Space", "Enter", "Esc", "Backspace", "Tab", "Shift-Tab",
+  "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-PgUp",
+  "Ctrl-PgDn", "Alt-C", "Alt-F1", "Alt-F2", "Alt-F4", "Alt-F6", "Alt-F8", "Alt-F9", "Alt-F10",
+  "Ctrl-F10", "Shift-F3", "F1", "F2", "F10", "Alt-X", "Ctrl-S"];
 
 // Settings the reader refuses, as the native program refuses them in its environment.
 const refusals = [
@@ -116,13 +127,27 @@ function settingsEnv(settings = {}) {
 
 // The native run: screens in the script host's form, one per wait that changed it.
 function runNative(c, dir) {
-  const screens = path.join(dir, "native-screens");
-  const env = nativeEnv({ ...settingsEnv(c.settings), OCTAVO_SCRIPT: c.keys || "Q", OCTAVO_SCREEN: screens,
-                          OCTAVO_PRINTER: path.join(dir, "native-printer") });
-  const argv = c.settings && c.settings.scheme ? [c.settings.scheme] : [];
-  spawnSync(books[c.book][0], argv, { cwd: dir, env, stdio: "ignore", timeout: 20000 });
-  const text = fs.existsSync(screens) ? fs.readFileSync(screens, "utf8") : "";
-  return text.split(/(?<=\nend\n)/).filter((s) => s);
+  const all = [];
+  for (const keys of [c.keys, c.reopen]) {
+    if (keys === undefined) continue;
+    const screens = path.join(dir, `native-screens-${all.length}`);
+    const env = nativeEnv({ ...settingsEnv(c.settings), OCTAVO_SCRIPT: keys || "Q", OCTAVO_SCREEN: screens,
+                            OCTAVO_PRINTER: path.join(dir, "native-printer") });
+    const argv = c.settings && c.settings.scheme ? [c.settings.scheme] : [];
+    spawnSync(books[c.book][0], argv, { cwd: dir, env, stdio: "ignore", timeout: 20000 });
+    const text = fs.existsSync(screens) ? fs.readFileSync(screens, "utf8") : "";
+    all.push(...text.split(/(?<=\nend\n)/).filter((s) => s));
+  }
+  return all;
+}
+
+async function typeKeys(page, keys) {
+  for (const key of (keys || "").split(" ").filter((k) => k)) {
+    if (await page.evaluate("window.octavo.closed")) throw new Error(`the book closed before ${key}`);
+    await page.press(key);
+    await page.until("window.octavo.waiting || window.octavo.closed", `the reader to take ${key}`);
+  }
+  await page.until("window.octavo.closed", "the book to close");
 }
 
 function pageUrl(file, settings = {}) {
@@ -141,12 +166,12 @@ async function runPage(browser, c, dir) {
   try {
     await page.open(pageUrl(books[c.book][1], c.settings));
     await page.until("window.octavo && (window.octavo.waiting || window.octavo.closed)", "the reader to start");
-    for (const key of (c.keys || "").split(" ").filter((k) => k)) {
-      if (await page.evaluate("window.octavo.closed")) throw new Error(`the book closed before ${key}`);
-      await page.press(key);
-      await page.until("window.octavo.waiting || window.octavo.closed", `the reader to take ${key}`);
+    await typeKeys(page, c.keys);
+    if (c.reopen !== undefined) {
+      await page.evaluate(`document.querySelector("#notice button").click()`);
+      await page.until("window.octavo.waiting && !window.octavo.closed", "the book to open again");
+      await typeKeys(page, c.reopen);
     }
-    await page.until("window.octavo.closed", "the book to close");
     const result = await page.evaluate(`({ screens: window.octavoScreens,
       notice: document.getElementById("notice").textContent,
       errors: window.octavo.errors,
@@ -263,6 +288,23 @@ async function checkFirstScreen(browser, name) {
   return problems;
 }
 
+async function checkKeyNames(browser) {
+  const page = await browser.newPage(BeforeScript);
+  try {
+    await page.open(pageUrl(books["test-book"][1]));
+    await page.until("window.octavo && window.octavo.waiting", "the reader to start");
+    // Names as the page gives them, the reader kept out of it.
+    await page.evaluate(`window.keyNames = [];
+      addEventListener("keydown", (e) => { window.keyNames.push(keyName(e)); e.stopImmediatePropagation(); }, true)`);
+    for (const name of KeyNamesTyped) await page.press(name);
+    const got = await page.evaluate("window.keyNames");
+    const want = KeyNamesTyped.map((n) => (n === "Space" ? " " : n));
+    return want.flatMap((n, i) => (got[i] === n ? [] : [`${n} arrived as ${JSON.stringify(got[i])}`]));
+  } finally {
+    await page.close();
+  }
+}
+
 async function main() {
   const browser = await Browser.launch();
   let failed = 0;
@@ -275,6 +317,7 @@ async function main() {
   try {
     for (const name of Object.keys(books))
       if (!only || only === `first-screen-${name}`) report(`first-screen-${name}`, await checkFirstScreen(browser, name));
+    if (!only || only === "key-names") report("key-names", await checkKeyNames(browser));
     for (const c of cases) if (!only || only === c.name) report(c.name, await checkCase(browser, c));
     for (const c of refusals) if (!only || only === c.name) report(c.name, await checkRefusal(browser, c));
   } finally {
