@@ -247,6 +247,7 @@ class Reader {
     const name = keyName(event);
     if (!name) return;
     event.preventDefault();
+    this.keyTime = performance.now();
     this.keys.push(name);
     this.wakeUp();
   }
@@ -266,6 +267,10 @@ class Reader {
 
   // The reader waits: until a key comes or the time is up (timeoutMs < 0: no time-out).
   waitKey(timeoutMs) {
+    // For the benchmarks: when the first screen stood, how long the last key took.
+    const now = performance.now();
+    if (this.firstScreenMs === undefined) this.firstScreenMs = now;
+    if (this.keyTime !== undefined) this.lastKeyMs = now - this.keyTime;
     this.noteScreen();
     this.collectFiles();
     if (this.keys.length) return Promise.resolve();
