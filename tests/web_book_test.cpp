@@ -95,6 +95,12 @@ TEST_F(WebBook, CarriesTheBlocksByteForByteAndTheTitle) {
   }
   EXPECT_EQ(readText(at("book.html.h")), readText(at("book.h")));
   EXPECT_EQ(readText(at("book.html.t")), readText(at("book.t")));
+  // link --web writes the same page from the blocks.
+  const CommandRun link =
+      run(tool("link --header " + at("book.h") + " --text " + at("book.t") + " --web --reader " +
+               at("page.html") + " -o " + at("linked.html")));
+  ASSERT_EQ(link.exitCode, 0) << link.output;
+  EXPECT_EQ(readText(at("linked.html")), page);
   const CommandRun check = run(tool("check " + at("book.html")));
   EXPECT_EQ(check.exitCode, 0);
   EXPECT_EQ(check.output, at("book.html") + ": no faults\n");

@@ -269,10 +269,15 @@ async function checkFirstScreen(browser, name) {
       // The reader changes a few header bytes as it starts: the header is the page's own.
       const image = window.octavo.image;
       return { colours: colours.size, share: most / (d.length / 4), title: document.title,
+               liveText: document.getElementById("screen-text").textContent,
                header: btoa(String.fromCharCode(...image.subarray(0, 36946))),
                text: bytes(m._octavo_book_text(), 64512) };
     })()`);
     if (seen.colours < 2 || seen.share > 0.99) problems.push(`the first screen is blank (${seen.colours} colours)`);
+    // The live region holds the screen's text rows, as the native first screen has them.
+    const native = runNative({ book: name, keys: "Q" }, fs.mkdtempSync(path.join(out, `${name}-first-`)))[0];
+    const rows = native ? native.split("\n").slice(2, 2 + 25).map((l) => l.trimEnd()).join("\n") : "";
+    if (seen.liveText !== rows) problems.push(`the live region holds ${JSON.stringify(seen.liveText.slice(0, 200))}`);
     const header = path.join(out, `${name}.header`);
     const text = path.join(out, `${name}.text`);
     execFileSync(args.octavo, ["extract", books[name][0], "--header", header, "--text", text]);

@@ -52,7 +52,8 @@ class Browser {
   static async launch() {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "octavo-chromium-"));
     const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", "--remote-debugging-pipe",
+                  "--disable-component-update", "--disable-sync", "--disable-dev-shm-usage",
+                  "--remote-debugging-pipe",
                   `--user-data-dir=${profile}`, "--window-size=1000,900", "about:blank"];
     if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
     const child = spawn(process.env.OCTAVO_CHROMIUM || "/usr/bin/chromium", args,
