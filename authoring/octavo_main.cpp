@@ -20,6 +20,7 @@
 #include "authoring/plain_text_source.h"
 #include "authoring/tool_files.h"
 #include "authoring/volumes.h"
+#include "authoring/web_page.h"
 #include "book/book_header.h"
 #include "book/dictionary.h"
 #include "book/text_block.h"
@@ -130,9 +131,41 @@ int readBlockFiles(ToolFiles& files, const std::string& header, const std::strin
   return ExitDone;
 }
 
-// Takes the book executable out, the reader with the blocks, as an output of files.
+// The reader page a web book goes into: the one named on the command line, else the one
+// carried inside octavo.
+bool readerPage(ToolFiles& files, const std::string& path, std::string& page, std::string& error) {
+  if (!path.empty()) {
+    std::vector<std::uint8_t> bytes;
+    if (!files.read(path, "the reader page", ProgramLimit, bytes, error)) return false;
+    page.assign(bytes.begin(), bytes.end());
+    return true;
+  }
+  page = embeddedWebPage();
+  if (!page.empty()) return true;
+  error = "this octavo was built without the reader page (emscripten was not installed where it "
+          "was built), so it cannot make web books; name a reader page with --reader";
+  return false;
+}
+
+// Takes a web book out, the reader page with the book, as an output of files.
+int addWebBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
+               const std::string& out) {
+  std::string reader, page, error;
+  if (!readerPage(files, readerPath, reader, error)) return fail(ExitUsage, error);
+  if (!makeWebPage(reader, blocks, page, error))
+    return fail(ExitUsage,
+                (readerPath.empty() ? std::string("the carried page") : readerPath) + ": " + error);
+  if (!files.addOutput(out, "the web book", std::vector<std::uint8_t>(page.begin(), page.end()),
+                       false, error))
+    return fail(ExitUsage, error);
+  return ExitDone;
+}
+
+// Takes the book out as an output of files: the book executable, the reader with the
+// blocks, or with web the web book (one HTML file).
 int addBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
-            const std::string& out) {
+            const std::string& out, bool web) {
+  if (web) return addWebBook(files, blocks, readerPath, out);
   std::vector<std::uint8_t> program;
   std::string error;
   if (!readerProgram(files, readerPath, program, error)) return fail(ExitUsage, error);
@@ -143,8 +176,8 @@ int addBook(ToolFiles& files, const BookBlocks& blocks, const std::string& reade
 }
 
 int writeBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
-              const std::string& out) {
-  if (const int rc = addBook(files, blocks, readerPath, out)) return rc;
+              const std::string& out, bool web) {
+  if (const int rc = addBook(files, blocks, readerPath, out, web)) return rc;
   std::string error;
   if (!files.writeAll(error)) return fail(ExitUsage, error);
   return ExitDone;
@@ -158,6 +191,13 @@ int writeBlockFiles(ToolFiles& files, const BookBlocks& blocks, const std::strin
       !files.addOutput(text, "the text block", blocks.text, false, error) || !files.writeAll(error))
     return fail(ExitUsage, error);
   return ExitDone;
+}
+
+// The blocks of a book executable, or of a web book's page.
+bool readBookBlocks(const std::vector<std::uint8_t>& file, BookBlocks& blocks, std::string& error) {
+  const std::string_view page(reinterpret_cast<const char*>(file.data()), file.size());
+  if (page.starts_with("<!DOCTYPE html>")) return readBlocksFromWebPage(page, blocks, error);
+  return readBlocksFromProgram(file, blocks, error);
 }
 
 void printReport(const std::string& name, const BlockReport& report) {
@@ -193,6 +233,7 @@ static int runOctavo(int argc, char** argv) {
 
   std::string source, out, header, text, reader, file;
   bool force = false;
+  bool web = false;
 
   SourceReading reading;
   CLI::App* build = app.add_subcommand("build", "Build a book executable from a book source");
@@ -219,7 +260,11 @@ static int runOctavo(int argc, char** argv) {
   build->add_flag("--volumes", inVolumes,
                   "Write a book too long for one as volumes OUT-1, OUT-2, ...");
   build->add_option("--reader", reader,
-                    "Use this reader program instead of the one octavo carries");
+                    "Use this reader program (with --web: this reader page) instead of the one "
+                    "octavo carries");
+  build->add_flag("--web", web,
+                  "Write a web book: one HTML file that reads the book in a browser, offline "
+                  "(without -o: the source's name with .html)");
   build->add_flag("--strict", reading.options.strict,
                   "Refuse the source on any warning, such as a character's stand-in");
   build->footer(BookSourceFormatHelp);
@@ -239,6 +284,7 @@ static int runOctavo(int argc, char** argv) {
       ->required();
   link->add_option("-o,--output", out, "The book executable to write")->required();
   link->add_option("--reader", reader, "Use this reader program instead of the one octavo carries");
+  link->add_flag("--web", web, "Write a web book (one HTML file) instead of an executable");
   link->add_flag("--force", force,
                  "Link blocks that break the format too (for testing the reader)");
   link->footer(
@@ -297,7 +343,7 @@ static int runOctavo(int argc, char** argv) {
   ToolFiles files;
   files.remember(selfPath(), "the octavo program");
   if (*build) {
-    if (out.empty()) out = bookNameBeside(source, ""); // a web page adds ".html"
+    if (out.empty()) out = bookNameBeside(source, web ? ".html" : "");
     if (out.empty() && source == "-")
       return fail(ExitUsage, "a book read from standard input needs a name given with -o");
     if (out.empty())
@@ -306,7 +352,7 @@ static int runOctavo(int argc, char** argv) {
     reading.options.oneVolume = !inVolumes;
     if (!inVolumes) {
       if (const int rc = sourceToBlocks(files, source, reading, bb)) return rc;
-      return writeBook(files, bb, reader, out);
+      return writeBook(files, bb, reader, out, web);
     }
     SourceBook book;
     if (const int rc = readSource(files, source, reading, book)) return rc;
@@ -316,9 +362,10 @@ static int runOctavo(int argc, char** argv) {
     std::vector<BookBlocks> built(volumes.size());
     for (std::size_t v = 0; v < volumes.size(); ++v)
       if (!buildBlocks(volumes[v], built[v], error)) return fail(ExitLimit, source + ": " + error);
-    if (volumes.size() == 1) return writeBook(files, built[0], reader, out); // it fits in one
+    if (volumes.size() == 1) return writeBook(files, built[0], reader, out, web); // it fits in one
     for (std::size_t v = 0; v < volumes.size(); ++v)
-      if (const int rc = addBook(files, built[v], reader, volumeFileName(out, v + 1))) return rc;
+      if (const int rc = addBook(files, built[v], reader, volumeFileName(out, v + 1), web))
+        return rc;
     if (!files.writeAll(error)) return fail(ExitUsage, error); // every volume or none
     writeStandardOutput(source + ": " + std::to_string(volumes.size()) + " volumes, " +
                         volumeFileName(out, 1) + " to " + volumeFileName(out, volumes.size()) +
@@ -335,14 +382,14 @@ static int runOctavo(int argc, char** argv) {
     printReport(header, report);
     if (!report.faults.empty() && !force)
       return fail(ExitLimit, "not linked: the blocks break the book format");
-    return writeBook(files, bb, reader, out);
+    return writeBook(files, bb, reader, out, web);
   }
   if (*extract) {
     std::vector<std::uint8_t> program;
     std::string error;
     if (!files.read(file, "the book executable", ProgramLimit, program, error))
       return fail(ExitUsage, error);
-    if (!readBlocksFromProgram(program, bb, error)) return fail(ExitUsage, file + ": " + error);
+    if (!readBookBlocks(program, bb, error)) return fail(ExitUsage, file + ": " + error);
     if (!header.empty()) return writeBlockFiles(files, bb, header, text);
     if (asSource) {
       std::string written, why;
@@ -360,7 +407,7 @@ static int runOctavo(int argc, char** argv) {
       std::string error;
       if (!files.read(file, "the book executable", ProgramLimit, program, error))
         return fail(ExitUsage, error);
-      if (!readBlocksFromProgram(program, bb, error)) return fail(ExitUsage, file + ": " + error);
+      if (!readBookBlocks(program, bb, error)) return fail(ExitUsage, file + ": " + error);
     } else if (!header.empty()) {
       name = header;
       if (const int rc = readBlockFiles(files, header, text, bb)) return rc;

@@ -129,7 +129,8 @@ TEST_F(WebBook, AReaderPageThatIsMissingOrWrongIsNamed) {
   const struct {
     std::string reader, message;
   } cases[] = {
-      {at("missing.html"), "octavo: cannot read the reader page " + at("missing.html") + "\n"},
+      {at("missing.html"),
+       "octavo: " + at("missing.html") + ": cannot read: No such file or directory\n"},
       {at("other.html"),
        "octavo: " + at("other.html") + ": not a reader page: it has no place for a book\n"},
   };
