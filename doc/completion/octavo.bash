@@ -17,9 +17,9 @@ _octavo() {
   local options
   case "$command" in
     "") options="--help --help-all --version" ;;
-    build) options="-o --output --from --title --info --heading --volumes --reader --strict --help" ;;
+    build) options="-o --output --from --title --info --heading --volumes --web --reader --strict --help" ;;
     blocks) options="--header --text --strict --help" ;;
-    link) options="--header --text -o --output --reader --force --help" ;;
+    link) options="--header --text -o --output --web --reader --force --help" ;;
     extract) options="--source --header --text --help" ;;
     check) options="--header --text --help" ;;
     dict) options="--help" ;;
