@@ -95,7 +95,10 @@ The body:
   address written as itself (<http://x.y>, www.example.org, a mail address) is
   shown once. A link's title is left out, with a warning. ~~Struck-out text~~
   is shown as plain text, with a warning (the reader has no strikethrough); a
-  single ~ is text, and an error. Images are errors. HTML comments are left
+  single ~ is text, and an error. Footnotes ([^1] in the text, "[^1]: the note"
+  on a line of its own) are numbered [1], [2], ... where the text refers to them,
+  and their notes follow at the end of the book; a note the text never refers to
+  is a warning. Images are errors. HTML comments are left
   out; any other HTML, such as "<this one>" in a sentence, is kept as the text
   it is.
 - Characters are written as Unicode and stored as their code page 437 codes:
@@ -115,7 +118,8 @@ The body:
 
 Warnings, reported as FILE:LINE:COLUMN: warning: message; the book is made:
 - a character written as its stand-in (above);
-- struck-out text shown plain; a link's title left out;
+- struck-out text shown plain; a link's title left out; a footnote never referred
+  to;
 - left-margin and width together wider than the 80 columns of the screen.
 
 Errors, each reported as FILE:LINE:COLUMN: message; nothing is written then and
@@ -418,6 +422,11 @@ struct Reader {
                  "the link's title \"" + std::string(cmark_node_get_title(n)) +
                      "\" is left out: a book shows a link's text and its address");
           break;
+        case CMARK_NODE_FOOTNOTE_REFERENCE:
+          // The footnote's number, as its note at the end of the book shows it.
+          appendText(std::string("[") + cmark_node_get_literal(n) + "]", here, line, column, {},
+                     cells);
+          break;
         case CMARK_NODE_IMAGE:
           error(line, column, "images cannot be shown in a book");
           cmark_iter_reset(it.get(), n, CMARK_EVENT_EXIT);
@@ -574,15 +583,19 @@ struct Reader {
   }
 
   int quoteDepth = 0; // quotations around the blocks being read
+  int footnotes = 0;  // footnotes written so far
   const char* blankChars() const { return quoteDepth > 0 ? " \t\r>" : " \t\r"; }
 
+  // The blank lines just before a block, back to the block before it or to a line
+  // that the Markdown takes away (a link or footnote definition).
   int blankLinesBetween(int prevEnd, int nextStart) const {
     int blanks = 0;
-    for (int l = prevEnd + 1; l < nextStart; ++l) {
+    for (int l = nextStart - 1; l > prevEnd; --l) {
       if (l < 1 || l > static_cast<int>(lines.size())) continue;
       // In a quotation, a line of nothing but its ">" marks is blank too.
       const std::string_view s = lines[static_cast<std::size_t>(l - 1)];
-      if (s.find_first_not_of(blankChars()) == std::string_view::npos) ++blanks;
+      if (s.find_first_not_of(blankChars()) != std::string_view::npos) break;
+      ++blanks;
     }
     return blanks;
   }
@@ -620,6 +633,8 @@ struct Reader {
       const bool section =
           cmark_node_get_type(n) == CMARK_NODE_HEADING && cmark_node_get_heading_level(n) == 1;
       if (section && top) blanks = blanks > 0 ? blanks - 1 : 0;
+      // Footnotes come after the text, each set apart by one empty line.
+      if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) blanks = emitted ? 1 : 0;
       for (int k = 0; k < blanks; ++k) emitPlain("", start);
       block(n, emitted ? rest : first, rest, top, start);
       emitted = true;
@@ -636,6 +651,12 @@ struct Reader {
     case CMARK_NODE_HEADING:
       heading(n, first, rest, top, start);
       break;
+    case CMARK_NODE_FOOTNOTE_DEFINITION: {
+      // Numbered as the text refers to them: "[1] " before the note, its lines under it.
+      const std::string marker = "[" + std::to_string(++footnotes) + "] ";
+      children(n, first + marker, rest + std::string(marker.size(), ' '), false);
+      break;
+    }
     case CMARK_NODE_CODE_BLOCK:
       codeBlock(n, first, rest, start);
       break;
@@ -697,6 +718,31 @@ struct Reader {
                   ") cannot be shown in a book");
       }
       break;
+    }
+  }
+
+  // The parser drops a footnote that the text never refers to; the author hears of it.
+  void unreferencedFootnotes(int firstLine) {
+    std::string all;
+    for (int ln = firstLine; ln <= static_cast<int>(lines.size()); ++ln)
+      (all += sourceLine(ln)) += '\n';
+    for (int ln = firstLine; ln <= static_cast<int>(lines.size()); ++ln) {
+      const std::string_view l = sourceLine(ln);
+      const std::size_t at = l.find_first_not_of(' ');
+      if (at == std::string_view::npos || at > 3 || !l.substr(at).starts_with("[^")) continue;
+      const std::size_t end = l.find("]:", at);
+      if (end == std::string_view::npos) continue;
+      const std::string label(l.substr(at + 2, end - at - 2));
+      if (label.empty() || label.find_first_of(" \t[]") != std::string::npos) continue;
+      const std::string ref = "[^" + label + "]";
+      bool referred = false;
+      for (std::size_t k = all.find(ref); k != std::string::npos && !referred;
+           k = all.find(ref, k + 1))
+        referred = k + ref.size() >= all.size() || all[k + ref.size()] != ':';
+      if (!referred)
+        warn(ln, static_cast<int>(at) + 1,
+             "the footnote " + ref +
+                 " is never referred to in the text, so the book leaves it out");
     }
   }
 
@@ -1270,17 +1316,19 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   r.scanCharacters(r.bodyFirstLine, static_cast<int>(r.lines.size()), true);
   std::string body;
   for (std::size_t k = closing + 1; k < r.lines.size(); ++k) (body += r.lines[k]) += '\n';
-  // GitHub's extensions: pipe tables, ~~strikethrough~~ (two tildes; one is text), and
-  // addresses that are links without <>.
+  // GitHub's extensions: pipe tables, ~~strikethrough~~ (two tildes; one is text),
+  // addresses that are links without <>, and footnotes ([^1], and "[^1]: the note").
   cmark_gfm_core_extensions_ensure_registered();
   std::unique_ptr<cmark_parser, void (*)(cmark_parser*)> parser(
-      cmark_parser_new(CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE), cmark_parser_free);
+      cmark_parser_new(CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE | CMARK_OPT_FOOTNOTES),
+      cmark_parser_free);
   for (const char* extension : {"table", "strikethrough", "autolink"})
     cmark_parser_attach_syntax_extension(parser.get(), cmark_find_syntax_extension(extension));
   cmark_parser_feed(parser.get(), body.data(), body.size());
   std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(cmark_parser_finish(parser.get()),
                                                          cmark_node_free);
   r.children(doc.get(), "", "", true);
+  r.unreferencedFootnotes(static_cast<int>(closing) + 2);
   reportSubstitutions(r, options.strict);
   if (r.struck.count > 0)
     r.warn(r.struck.line, r.struck.byteColumn,
