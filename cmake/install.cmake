@@ -36,5 +36,15 @@ endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/doc/completion/octavo.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME octavo)
-install(FILES ${CMAKE_SOURCE_DIR}/doc/completion/_octavo
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# zsh looks in share/zsh/vendor-completions under /usr (the package) and in
+# share/zsh/site-functions under any other prefix; the prefix is known when installing.
+set(OCTAVO_ZSH_COMPLETION ${CMAKE_SOURCE_DIR}/doc/completion/_octavo)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+    set(zsh_dir vendor-completions)
+  else()
+    set(zsh_dir site-functions)
+  endif()
+  file(INSTALL \"${OCTAVO_ZSH_COMPLETION}\"
+       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_dir}\")
+")
