@@ -20,6 +20,10 @@ const KeyNames = { ArrowUp: "Up", ArrowDown: "Down", ArrowLeft: "Left", ArrowRig
                    Backspace: "Backspace" };
 const Unmodified = new Set(["Esc", "Enter", "Backspace"]);
 
+// The address's settings of the machine, as the native program's environment has them;
+// "scheme" is the reader's own argument.
+const MachineSettings = { display: "OCTAVO_DISPLAY", rows: "OCTAVO_ROWS", export: "OCTAVO_EXPORT" };
+
 const settings = new URLSearchParams(location.search);
 const mono = settings.get("display") === "mono";
 const screenBox = document.getElementById("screen");
@@ -135,8 +139,8 @@ class Reader {
   // The settings of the address become the machine's, as the environment gives them
   // to the native program; the page's files are put back into its file store.
   prepare(m) {
-    if (settings.has("display")) m.ENV.OCTAVO_DISPLAY = settings.get("display");
-    if (settings.has("rows")) m.ENV.OCTAVO_ROWS = settings.get("rows");
+    for (const [name, variable] of Object.entries(MachineSettings))
+      if (settings.has(name)) m.ENV[variable] = settings.get(name);
     for (const [path, file] of this.files) {
       m.FS.mkdirTree(path.slice(0, path.lastIndexOf("/")) || "/");
       m.FS.writeFile(path, file.bytes);

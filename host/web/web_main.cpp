@@ -1,12 +1,23 @@
 // Program entry of the browser edition: the page has written the book into the image
-// and its address's settings into the environment (OCTAVO_DISPLAY, OCTAVO_ROWS) and
-// the colour argument; sets up the machine and runs the reader, as host/main.cpp does.
+// and its address's settings into the environment (OCTAVO_DISPLAY, OCTAVO_ROWS,
+// OCTAVO_EXPORT) and the colour argument; sets up the machine and runs the reader, as
+// host/main.cpp does.
 #include <string>
 
+#include "host/cp437.h"
 #include "host/web/web_host.h"
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "reader/startup.h"
+
+namespace {
+// Exported text for today's editors (OCTAVO_EXPORT=utf-8): each PC character as the
+// glyph the screen shows, as the native program writes it.
+void appendGlyph(std::uint8_t byte, std::string& text) {
+  appendUtf8(text, Cp437ToUnicode[byte]);
+}
+} // namespace
 
 int main(int argc, char** argv) {
   std::string error;
@@ -16,6 +27,7 @@ int main(int argc, char** argv) {
     return 2; // as the native program's exit code; the page has the message
   }
   machineReset(config);
+  if (config.exportUtf8) dosSetTextGlyphs(appendGlyph);
   runtimeSetArguments(argc, argv);
   webHostInstall();
   runProgram();

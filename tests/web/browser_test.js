@@ -60,6 +60,15 @@ const cases = [
     print: checkPrint,
   },
   {
+    name: "export-as-utf-8", book: "test-book", settings: { export: "utf-8" },
+    keys: "Enter T W t b . t x t Enter Q", download: "tb.txt",
+  },
+  {
+    // Where the browser cannot print, the stream itself is the download.
+    name: "print-stream-download", book: "test-book", keys: "Enter P E C Enter N Q",
+    before: "window.print = undefined;", download: "printout.prn", native: "native-printer",
+  },
+  {
     // Opened again, the book finds the page's files as a program finds the disk's.
     name: "reopen-keeps-files", book: "test-book", keys: "Enter T W t b . t x t Enter Q",
     reopen: "Enter T W t b . t x t Enter N Q", download: "tb.txt",
@@ -78,6 +87,7 @@ const refusals = [
   { name: "bad-display", book: "test-book", settings: { display: "hercules" }, env: { OCTAVO_DISPLAY: "hercules" } },
   { name: "mono-with-rows", book: "test-book", settings: { display: "mono", rows: "50" },
     env: { OCTAVO_DISPLAY: "mono", OCTAVO_ROWS: "50" } },
+  { name: "bad-export", book: "test-book", settings: { export: "latin1" }, env: { OCTAVO_EXPORT: "latin1" } },
 ];
 
 // The print run of the test book at page length 13: one book line a sheet, each sheet
@@ -114,7 +124,8 @@ function checkPrint(sheets) {
 
 function nativeEnv(extra) {
   const env = { ...process.env, ...extra };
-  for (const name of ["OCTAVO_ROWS", "OCTAVO_DISPLAY", "OCTAVO_PRINTER"]) if (!(name in extra)) delete env[name];
+  for (const name of ["OCTAVO_ROWS", "OCTAVO_DISPLAY", "OCTAVO_PRINTER", "OCTAVO_EXPORT", "OCTAVO_PRINTER_IDLE"])
+    if (!(name in extra)) delete env[name];
   return env;
 }
 
@@ -122,6 +133,7 @@ function settingsEnv(settings = {}) {
   const env = {};
   if (settings.rows) env.OCTAVO_ROWS = settings.rows;
   if (settings.display) env.OCTAVO_DISPLAY = settings.display;
+  if (settings.export) env.OCTAVO_EXPORT = settings.export;
   return env;
 }
 
@@ -162,7 +174,7 @@ async function runPage(browser, c, dir) {
   const downloads = path.join(dir, "downloads");
   fs.mkdirSync(downloads);
   await browser.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads });
-  const page = await browser.newPage(BeforeScript);
+  const page = await browser.newPage(BeforeScript + (c.before || ""));
   try {
     await page.open(pageUrl(books[c.book][1], c.settings));
     await page.until("window.octavo && (window.octavo.waiting || window.octavo.closed)", "the reader to start");
@@ -217,8 +229,8 @@ async function checkCase(browser, c) {
   if (c.download) {
     const file = path.join(page.downloads, c.download);
     if (!(await waitForFile(file))) problems.push(`no download ${c.download}: ${fs.readdirSync(page.downloads)}`);
-    else if (!fs.readFileSync(file).equals(fs.readFileSync(path.join(dir, c.download))))
-      problems.push(`the downloaded ${c.download} differs from the native export`);
+    else if (!fs.readFileSync(file).equals(fs.readFileSync(path.join(dir, c.native || c.download))))
+      problems.push(`the downloaded ${c.download} differs from the native ${c.native || c.download}`);
     const extra = fs.readdirSync(page.downloads).filter((f) => f !== c.download);
     if (extra.length) problems.push(`other downloads: ${extra}`);
   }
@@ -265,11 +277,16 @@ async function checkFirstScreen(browser, name) {
       for (let i = 0; i < d.length; i += 4) { const k = (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]; colours.set(k, (colours.get(k) || 0) + 1); }
       const most = Math.max(...colours.values());
       const m = window.octavo.module;
+      const copy = () => {
+        const data = new DataTransfer();
+        document.dispatchEvent(new ClipboardEvent("copy", { clipboardData: data, cancelable: true }));
+        return data.getData("text/plain");
+      };
       const bytes = (p, n) => btoa(String.fromCharCode(...m.HEAPU8.subarray(p, p + n)));
       // The reader changes a few header bytes as it starts: the header is the page's own.
       const image = window.octavo.image;
       return { colours: colours.size, share: most / (d.length / 4), title: document.title,
-               liveText: document.getElementById("screen-text").textContent,
+               liveText: document.getElementById("screen-text").textContent, copied: copy(),
                header: btoa(String.fromCharCode(...image.subarray(0, 36946))),
                text: bytes(m._octavo_book_text(), 64512) };
     })()`);
@@ -278,6 +295,7 @@ async function checkFirstScreen(browser, name) {
     const native = runNative({ book: name, keys: "Q" }, fs.mkdtempSync(path.join(out, `${name}-first-`)))[0];
     const rows = native ? native.split("\n").slice(2, 2 + 25).map((l) => l.trimEnd()).join("\n") : "";
     if (seen.liveText !== rows) problems.push(`the live region holds ${JSON.stringify(seen.liveText.slice(0, 200))}`);
+    if (seen.copied !== rows) problems.push(`a copy gives ${JSON.stringify(seen.copied.slice(0, 200))}`);
     const header = path.join(out, `${name}.header`);
     const text = path.join(out, `${name}.text`);
     execFileSync(args.octavo, ["extract", books[name][0], "--header", header, "--text", text]);
