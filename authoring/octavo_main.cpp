@@ -84,6 +84,12 @@ int readSource(ToolFiles& files, const std::string& path, const SourceReading& h
     return fail(ExitUsage, error);
   std::string_view source(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const bool plainText = how.from.empty() ? path.ends_with(".txt") : how.from == "text";
+  const PlainTextOptions& t = how.text;
+  if (!plainText &&
+      (!t.title.empty() || !t.info.empty() || t.headingPattern != DefaultHeadingPattern))
+    return fail(ExitUsage, name +
+                               ": --title, --info and --heading are for plain text (a .txt file, "
+                               "or --from text); a Markdown book has them in its front matter");
   PlainTextSource converted;
   if (plainText) {
     std::string why;
@@ -367,9 +373,9 @@ static int runOctavo(int argc, char** argv) {
       if (const int rc = addBook(files, built[v], reader, volumeFileName(out, v + 1), web))
         return rc;
     if (!files.writeAll(error)) return fail(ExitUsage, error); // every volume or none
-    writeStandardOutput(source + ": " + std::to_string(volumes.size()) + " volumes, " +
-                        volumeFileName(out, 1) + " to " + volumeFileName(out, volumes.size()) +
-                        "\n");
+    writeStandardOutput((source == "-" ? std::string("stdin") : source) + ": " +
+                        std::to_string(volumes.size()) + " volumes, " + volumeFileName(out, 1) +
+                        " to " + volumeFileName(out, volumes.size()) + "\n");
     return ExitDone;
   }
   if (*blocks) {

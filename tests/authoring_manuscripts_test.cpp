@@ -107,6 +107,14 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
   EXPECT_TRUE(contains(badPattern.output, "--heading Scene (: not a regular expression"))
       << badPattern.output;
   EXPECT_FALSE(std::filesystem::exists(dir.at("bad")));
+
+  // The options of plain text are not taken silently for a Markdown book.
+  writeTextFile(dir.at("book.md"), "---\ntitle: A Play\n---\ntext\n");
+  const CommandRun markdown =
+      runCommand(tool("build " + dir.at("book.md") + " -o " + dir.at("play") + " --title T"));
+  EXPECT_EQ(markdown.exitCode, 2);
+  EXPECT_TRUE(contains(markdown.output, "--title, --info and --heading are for plain text"))
+      << markdown.output;
 }
 
 // A novel of chapters whose paragraphs are each one line of the book, so that the
