@@ -106,6 +106,42 @@ TEST_F(WebBook, CarriesTheBlocksByteForByteAndTheTitle) {
   EXPECT_EQ(check.output, at("book.html") + ": no faults\n");
 }
 
+// A book too long for one volume: every volume as a page, holding the very blocks of
+// the same volume as an executable.
+TEST_F(WebBook, VolumesAreWebBooksToo) {
+  std::string source = "---\ntitle: Volumes\n---\n";
+  std::uint32_t seed = 7;
+  for (int chapter = 1; chapter <= 12; ++chapter) {
+    source += "\n# Chapter " + std::to_string(chapter) + "\n";
+    for (int p = 0; p < 250; ++p) {
+      std::string text = std::to_string(chapter) + "." + std::to_string(p);
+      while (text.size() < 70) {
+        seed = seed * 1103515245u + 12345u;
+        text += " w" + std::to_string((seed >> 16) % 997);
+      }
+      source += "\n" + text + "\n";
+    }
+  }
+  writeText(at("novel.md"), source);
+  writeText(at("page.html"), MinimalPage);
+  const CommandRun pages = run(tool("build " + at("novel.md") + " --volumes --web --reader " +
+                                    at("page.html") + " -o " + at("novel.html")));
+  ASSERT_EQ(pages.exitCode, 0) << pages.output;
+  const CommandRun programs = run(tool("build " + at("novel.md") + " --volumes -o " + at("novel")));
+  ASSERT_EQ(programs.exitCode, 0) << programs.output;
+  ASSERT_TRUE(fs::exists(at("novel-2.html"))) << pages.output;
+  for (int v = 1; fs::exists(at("novel-" + std::to_string(v))); ++v) {
+    const std::string n = std::to_string(v);
+    for (const std::string& book : {"novel-" + n, "novel-" + n + ".html"})
+      ASSERT_EQ(run(tool("extract " + at(book) + " --header " + at(book + ".h") + " --text " +
+                         at(book + ".t")))
+                    .exitCode,
+                0);
+    EXPECT_EQ(readText(at("novel-" + n + ".html.h")), readText(at("novel-" + n + ".h"))) << v;
+    EXPECT_EQ(readText(at("novel-" + n + ".html.t")), readText(at("novel-" + n + ".t"))) << v;
+  }
+}
+
 TEST_F(WebBook, ADamagedPageIsNamed) {
   writeText(at("book.md"), sourceWithRuns());
   writeText(at("page.html"), MinimalPage);
