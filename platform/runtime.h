@@ -45,6 +45,7 @@ void runExitHandlers();
 // A run-time error: "Runtime error N" on standard error, then haltProgram(N).
 [[noreturn]] void runtimeError(int code);
 
-// For tests that run the program inside their own process: called at the very end
-// of haltProgram instead of leaving the process (the hook must not return).
+// For tests and hosts that run the program inside their own process (the browser's
+// page): called at the very end of haltProgram instead of leaving the process (the
+// hook must not return).
 void runtimeSetHaltHook(void (*hook)(int));

@@ -155,10 +155,10 @@ class Reader {
     const cells = new Uint8Array(m.HEAPU8.buffer, m._octavo_video_memory(), 160 * rows);
     const state = new Uint8Array(m.HEAPU8.buffer, m._octavo_video_state(), 6);
     const blinkOn = state[5] !== 0;
-    if (!this.drawn || this.drawn.length !== cells.length || this.blinkOn !== blinkOn) {
+    const whole = !this.drawn || this.drawn.length !== cells.length || this.blinkOn !== blinkOn;
+    if (whole) {
       this.resize(rows);
-      this.drawn = new Uint8Array(cells.length).fill(0xff);
-      this.drawn[1] = 0; // differs from every cell somewhere
+      this.drawn = new Uint8Array(cells.length);
       this.blinkOn = blinkOn;
     }
     let changed = false;
@@ -166,7 +166,7 @@ class Reader {
     for (let i = 0; i < cells.length; i += 2) {
       const attr = cells[i + 1];
       if (blinkOn && attr & 0x80) blinking = true;
-      if (cells[i] === this.drawn[i] && attr === this.drawn[i + 1]) continue;
+      if (!whole && cells[i] === this.drawn[i] && attr === this.drawn[i + 1]) continue;
       changed = true;
       this.drawCell(i / 2, cells[i], attr, blinkOn);
     }
@@ -525,6 +525,7 @@ function reopen() {
 }
 
 addEventListener("keydown", (e) => reader && reader.keyDown(e));
+addEventListener("error", (e) => reader && !reader.closed && reader.stop(`The reader stopped: ${e.message}`));
 addEventListener("resize", () => reader && reader.module && reader.resize());
 document.addEventListener("copy", (e) => {
   if (!reader || String(document.getSelection())) return;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include "book/book_image.h"
 #include "host/cp437.h"
@@ -15,6 +16,7 @@
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/pc_keys.h"
+#include "platform/runtime.h"
 #include "platform/video_memory.h"
 
 int videoRows();
@@ -92,12 +94,18 @@ void webText(std::string_view text) {
   consoleLog += text;
 }
 
-void webEnd(int exitCode) {
+void webEnd(int) {
   pageFrame();
+}
+
+// The very end, after the run time's last message (a run-time error) has gone to the
+// page: the page says the book was closed, and the program stays suspended for good.
+[[noreturn]] void webHalt(int exitCode) {
   std::fflush(stdout);
   std::fflush(stderr);
   pageEnded(exitCode, consoleLog.c_str());
   pageHalt();
+  std::abort(); // never reached: nothing resumes the halt
 }
 
 } // namespace
@@ -106,6 +114,7 @@ void webHostInstall() {
   consoleLog.clear();
   lastYield = std::chrono::steady_clock::now();
   hostInstall({webWait, webScrolled, webDelay, webBell, webText, webEnd});
+  runtimeSetHaltHook(webHalt);
 }
 
 void webHostRefuse(const std::string& message) {
