@@ -1,5 +1,5 @@
 # The reader page for web books, built where emscripten is installed: the browser
-# build (the web preset's settings) runs as a project of its own inside this build,
+# build (the web preset, in a folder of this build) runs as a project of its own,
 # and octavo carries the page it makes. Without emscripten octavo carries no page
 # and says so when asked for a web book. OCTAVO_WEB=OFF leaves the page out anyway.
 find_program(OCTAVO_EMCC emcc)
@@ -19,9 +19,9 @@ if(OCTAVO_WEB)
   ExternalProject_Add(octavo-reader-page
     SOURCE_DIR ${CMAKE_SOURCE_DIR}
     BINARY_DIR ${OCTAVO_WEB_BUILD}
-    CMAKE_GENERATOR Ninja
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${OCTAVO_EMSCRIPTEN_TOOLCHAIN} -DCMAKE_BUILD_TYPE=MinSizeRel
-               -DOCTAVO_WERROR=${OCTAVO_WERROR} -DBUILD_TESTING=OFF
+    CONFIGURE_COMMAND ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} --preset web -B ${OCTAVO_WEB_BUILD}
+                      -DOCTAVO_WERROR=${OCTAVO_WERROR}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${OCTAVO_WEB_BUILD}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${OCTAVO_WEB_PAGE_FILE}
