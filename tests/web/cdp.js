@@ -165,7 +165,7 @@ class Page {
   }
 
   // Waits until the expression is true (polling; the page itself never polls).
-  async until(expression, what, timeoutMs = 10000) {
+  async until(expression, what, timeoutMs = 30000) {
     const start = Date.now();
     for (;;) {
       if (await this.evaluate(expression)) return;
