@@ -134,15 +134,24 @@ bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& out, std::
   return true;
 }
 
+// More keys than any test types; an endless file (/dev/zero) is refused, not read
+// until memory runs out.
+constexpr std::size_t MaxKeyScriptBytes = 16u << 20;
+
 bool readKeyScript(const std::string& path, std::string& keys, std::string& error) {
   keys.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   ssize_t n = fd < 0 ? -1 : 0;
   char buf[4096];
-  while (fd >= 0 && ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+  while (fd >= 0 && keys.size() <= MaxKeyScriptBytes &&
+         ((n = ::read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
     if (n > 0) keys.append(buf, static_cast<std::size_t>(n));
   if (n < 0) error = "cannot read the key script " + path + ": " + std::strerror(errno);
   if (fd >= 0) ::close(fd);
+  if (keys.size() > MaxKeyScriptBytes) {
+    error = "cannot read the key script " + path + ": more than 16 MB";
+    return false;
+  }
   return n == 0;
 }
 

@@ -142,7 +142,8 @@ TEST(ProgramExit, ExportSettingChoosesThePcsBytesOrUtf8Text) {
 }
 
 // A script-host run whose keys or screens go nowhere would let a test pass without
-// checking anything: it must fail instead.
+// checking anything: it must fail instead. An endless key script is refused, not read
+// until memory runs out.
 TEST(ProgramExit, KeyScriptOrScreenFileThatCannotBeUsedIsRefused) {
   const std::string folder = ::testing::TempDir();
   const struct {
@@ -153,6 +154,8 @@ TEST(ProgramExit, KeyScriptOrScreenFileThatCannotBeUsedIsRefused) {
        "cannot read the key script " + folder + ": Is a directory"},
       {"OCTAVO_SCRIPT=@/nonexistent/keys OCTAVO_SCREEN=/dev/null",
        "cannot read the key script /nonexistent/keys: No such file or directory"},
+      {"OCTAVO_SCRIPT=@/dev/zero OCTAVO_SCREEN=/dev/null",
+       "cannot read the key script /dev/zero: more than 16 MB"},
       {"OCTAVO_SCRIPT=q OCTAVO_SCREEN=" + folder,
        "cannot write the screen file " + folder + ": Is a directory"},
       {"OCTAVO_SCRIPT=q OCTAVO_SCREEN=/nonexistent/screens",
