@@ -12,6 +12,10 @@ const char* const DefaultHeadingPattern =
 namespace {
 
 constexpr std::size_t MenuRoom = 40;
+// A heading is one book line, at most 255 characters; a longer line is never matched
+// against the pattern (std::regex recurses once a character, and a line of some
+// thousands would overflow the stack).
+constexpr std::size_t HeadingRoom = 255;
 
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -54,6 +58,13 @@ bool starBreak(std::string_view l) {
 
 bool utf8Continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+std::size_t characters(std::string_view l) {
+  std::size_t n = 0;
+  for (const char c : l)
+    if (!utf8Continuation(c)) ++n;
+  return n;
 }
 
 struct Writer {
@@ -197,8 +208,9 @@ bool plainTextToSource(std::string_view text, const PlainTextOptions& options, P
     trimmed.remove_prefix(std::min(trimmed.find_first_not_of(" \t"), trimmed.size()));
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
       trimmed.remove_suffix(1);
-    const bool isHeading =
-        alone && std::regex_match(trimmed.begin(), trimmed.end(), heading) && !starBreak(trimmed);
+    const bool isHeading = alone && characters(trimmed) <= HeadingRoom &&
+                           std::regex_match(trimmed.begin(), trimmed.end(), heading) &&
+                           !starBreak(trimmed);
     w.textLine(lines[k], textLine, isHeading);
     if (isHeading && trimmed.size() > MenuRoom) {
       // Named in the menu by its first words; the heading itself stays whole.

@@ -117,6 +117,25 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
       << markdown.output;
 }
 
+// A line longer than a book line holds is never a heading, whatever the pattern: it is
+// a paragraph, wrapped, and not matched at all (a regular expression on a line of
+// thousands of characters overflowed the stack).
+TEST(PlainText, LineLongerThanAHeadingCanBeIsAParagraph) {
+  ScratchFolder dir;
+  std::string words;
+  for (int k = 0; k < 12000; ++k) words += " ab";
+  writeTextFile(dir.at("long.txt"), "CHAPTER 1\n\nChapter 2" + words + "\n");
+  for (const std::string pattern : {"", " --heading '.*'"}) {
+    const CommandRun built = runCommand(
+        tool("build " + dir.at("long.txt") + " -o " + dir.at("long") + " --title T" + pattern));
+    ASSERT_EQ(built.exitCode, 0) << pattern << built.output;
+    const CommandRun listing = runCommand(tool("extract " + dir.at("long")));
+    EXPECT_TRUE(contains(listing.output, "sections:\n  - {line: 2, item: \"CHAPTER 1\"}\n---"))
+        << pattern << listing.output.substr(0, 600);
+    EXPECT_TRUE(contains(listing.output, "\nChapter 2 ab ab ab")) << pattern;
+  }
+}
+
 // A novel of chapters whose paragraphs are each one line of the book, so that the
 // whole book's lines are known: mark line, heading, then the paragraphs with an empty
 // line between them.
