@@ -1156,7 +1156,9 @@ struct FrontMatter {
       int n = 0;
       if (key == "title") {
         haveTitle = true;
-        if (text(v, "title", 30, spec.title) && spec.title.empty())
+        // A title of blanks shows as none on the status line.
+        if (text(v, "title", 30, spec.title) &&
+            spec.title.find_first_not_of(' ') == std::string::npos)
           error(v.IsNull() ? YAML::Node(it->first) : v,
                 "the title is empty; a book needs one (at most 30 characters)");
       } else if (key == "title-lines") {

@@ -355,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "the quotation mark that opens here is not closed"},
         ErrorCase{"EmptyTitle", "---\ntitle:\nwidth: 30\n---\n", 2, 1, "the title is empty"},
         ErrorCase{"EmptyQuotedTitle", "---\ntitle: \"\"\n---\n", 2, 8, "the title is empty"},
+        ErrorCase{"BlankTitle", "---\ntitle: \"   \"\n---\n", 2, 8, "the title is empty"},
         ErrorCase{"MapAsTitle", "---\ntitle: {a: b}\n---\n", 2, 8, "title must be a text"},
         ErrorCase{"MapAsInfoLine", "---\ntitle: T\ninfo: [{a: b}]\n---\n", 3, 8,
                   "info line 1 must be a text"},
