@@ -328,6 +328,51 @@ async function checkKeyNames(browser) {
   }
 }
 
+// What the canvas shows: box-drawing lines join across cells without a gap (the 9th
+// column of the line-drawing characters repeats their 8th), colours are the PC's, and
+// the mono adapter shows greys only.
+async function checkDrawing(browser) {
+  const problems = [];
+  for (const [settings, greys] of [[{}, false], [{ display: "mono" }, true]]) {
+    const page = await browser.newPage(BeforeScript);
+    try {
+      await page.open(pageUrl(books.guide[1], settings));
+      await page.until("window.octavo && window.octavo.waiting", "the first screen");
+      const seen = await page.evaluate(`(() => {
+        const c = document.getElementById("cell-layer");
+        const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+        const m = window.octavo.module;
+        const cells = m.HEAPU8.subarray(m._octavo_video_memory(), m._octavo_video_memory() + 160);
+        const pixel = (x, y) => Array.from(d.subarray((y * c.width + x) * 4, (y * c.width + x) * 4 + 3)).join();
+        const colours = new Set();
+        for (let i = 0; i < d.length; i += 4) colours.add(Array.from(d.subarray(i, i + 3)).join());
+        // Across two neighbouring cells of the horizontal line each scan line is lit or
+        // dark from end to end.
+        const gaps = [];
+        let pairs = 0;
+        for (let col = 0; col + 1 < 80; ++col) {
+          if (cells[col * 2] !== 196 || cells[col * 2 + 2] !== 196) continue;
+          ++pairs;
+          for (let y = 0; y < 16; ++y) {
+            const row = Array.from({ length: 18 }, (_, k) => pixel(col * 9 + k, y));
+            if (row.some((p) => p !== row[0])) gaps.push(col + ":" + y + ":" + row.join(" "));
+          }
+        }
+        return { colours: [...colours], gaps, pairs };
+      })()`);
+      const pc = new Set(["0,0,0", "0,0,170", "0,170,0", "0,170,170", "170,0,0", "170,0,170", "170,85,0", "170,170,170",
+                          "85,85,85", "85,85,255", "85,255,85", "85,255,255", "255,85,85", "255,85,255", "255,255,85", "255,255,255"]);
+      const foreign = seen.colours.filter((c) => !pc.has(c) || (greys && new Set(c.split(",")).size !== 1));
+      if (foreign.length) problems.push(`${JSON.stringify(settings)}: colours ${foreign.join(" ")}`);
+      if (seen.pairs < 10) problems.push(`${JSON.stringify(settings)}: only ${seen.pairs} joined line cells on row 1`);
+      if (seen.gaps.length) problems.push(`${JSON.stringify(settings)}: the line has gaps: ${seen.gaps.slice(0, 3)}`);
+    } finally {
+      await page.close();
+    }
+  }
+  return problems;
+}
+
 async function main() {
   const browser = await Browser.launch();
   let failed = 0;
@@ -341,6 +386,7 @@ async function main() {
     for (const name of Object.keys(books))
       if (!only || only === `first-screen-${name}`) report(`first-screen-${name}`, await checkFirstScreen(browser, name));
     if (!only || only === "key-names") report("key-names", await checkKeyNames(browser));
+    if (!only || only === "drawing") report("drawing", await checkDrawing(browser));
     for (const c of cases) if (!only || only === c.name) report(c.name, await checkCase(browser, c));
     for (const c of refusals) if (!only || only === c.name) report(c.name, await checkRefusal(browser, c));
   } finally {
