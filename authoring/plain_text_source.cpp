@@ -17,16 +17,15 @@ constexpr std::size_t MenuRoom = 40;
 // thousands would overflow the stack).
 constexpr std::size_t HeadingRoom = 255;
 
+// Lines ended by LF, CR LF or a lone CR (as old Macintosh texts have them).
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t end = text.find('\n', pos);
+    std::size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view l = text.substr(pos, end - pos);
-    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    lines.push_back(l);
-    pos = end + 1;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + (text.substr(end).starts_with("\r\n") ? 2 : 1);
   }
   return lines;
 }

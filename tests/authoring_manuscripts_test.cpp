@@ -96,6 +96,13 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
   EXPECT_TRUE(contains(bad.output, dir.at("bad.txt") + ":4:14: ")) << bad.output;
   EXPECT_TRUE(contains(bad.output, "U+4E2D")) << bad.output;
 
+  // Lines ended by a lone CR, as old Macintosh texts have them, are lines too.
+  writeTextFile(dir.at("mac.txt"), "CHAPTER 1\r\rok\r<b> a\xE4\xB8\xAD\r");
+  const CommandRun mac =
+      runCommand(tool("build " + dir.at("mac.txt") + " -o " + dir.at("bad") + " --title T"));
+  EXPECT_EQ(mac.exitCode, 1);
+  EXPECT_TRUE(contains(mac.output, dir.at("mac.txt") + ":4:6: ")) << mac.output;
+
   const CommandRun untitled =
       runCommand(tool("build " + dir.at("bad.txt") + " -o " + dir.at("bad")));
   EXPECT_EQ(untitled.exitCode, 2);
