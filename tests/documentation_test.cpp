@@ -1,11 +1,15 @@
-// The man page and the shell completions name every command and option that
-// `octavo --help` lists: the help is read from the program, the page and the
-// completion scripts from the source tree.
+// The man pages and the shell completions name every command and option that
+// `octavo --help` lists, and every environment variable a book program reads: the
+// help is read from the program, the variables from the book program's sources, the
+// pages and completion scripts from the source tree.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +128,26 @@ TEST(Documentation, TheCompletionsOfferEveryCommandAndOption) {
       }
     }
   }
+}
+
+TEST(Documentation, TheReadersPageNamesEveryVariableABookReads) {
+  std::set<std::string> variables;
+  const std::regex getenv(R"re(getenv\("([A-Z_]+)"\))re");
+  for (const char* folder : {"book", "reader", "toolkit", "platform", "host"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             std::string(OCTAVO_SOURCE_DIR) + "/" + folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      std::ifstream in(entry.path());
+      const std::string code{std::istreambuf_iterator<char>(in), {}};
+      for (std::sregex_iterator m(code.begin(), code.end(), getenv), end; m != end; ++m)
+        variables.insert((*m)[1]);
+    }
+  }
+  ASSERT_TRUE(variables.count("OCTAVO_ROWS")) << "the sources were read";
+  const std::string environment = section(sourceFile("doc/octavo-book.1.scd"), "# ENVIRONMENT");
+  ASSERT_FALSE(environment.empty());
+  for (const std::string& v : variables)
+    EXPECT_NE(environment.find("*" + v + "*"), std::string::npos) << "octavo-book(1) lacks " << v;
 }
 
 } // namespace
