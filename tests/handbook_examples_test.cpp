@@ -8,11 +8,13 @@
 //   <!-- example output: COMMAND -->  the block is what COMMAND prints (the handbook
 //                                     shows the command in its text, or a part only)
 //   <!-- example setup: COMMAND -->   a command run for the examples, with no block
-// and the options "exit=N" (the exit code; 0 if not given) and "wrap" (the block's
+// and the options "exit=N" (the exit code; 0 if not given), "wrap" (the block's
 // lines that begin with a blank continue the line before, where a message is too
-// long for the page).
+// long for the page) and "web" (the example makes web books, which an octavo built
+// without emscripten, such as the sanitizer build's, cannot: it is then left out).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -29,6 +31,7 @@ struct Example {
   std::string kind, name, command;
   int exitCode = 0;
   bool wrap = false;
+  bool web = false;
   std::vector<std::string> block;
 };
 
@@ -49,6 +52,8 @@ std::vector<Example> examples(const std::vector<std::string>& handbook) {
       const std::string word = options.substr(at + 1, end - at - 1);
       if (word == "wrap")
         e.wrap = true;
+      else if (word == "web")
+        e.web = true;
       else if (word.starts_with("exit="))
         e.exitCode = std::stoi(word.substr(5));
       else
@@ -98,8 +103,16 @@ TEST(Handbook, ExamplesPrintWhatTheHandbookSays) {
   const auto run = [&](const std::string& command) {
     return runCommand("cd " + dir.path.string() + " && PATH=" + bin + ":$PATH; " + command);
   };
+  // An octavo without the reader page says so when asked for a web book.
+  writeTextFile(dir.path / "web-probe.md", "---\ntitle: Probe\n---\n\nText.\n");
+  const bool makesWebBooks = run("octavo build web-probe.md --web -o web-probe.html").exitCode == 0;
   for (const Example& e : all) {
     SCOPED_TRACE("handbook.md:" + std::to_string(e.line));
+    if (e.web && !makesWebBooks) {
+      std::printf("handbook.md:%d: left out: this octavo was built without the reader page\n",
+                  e.line);
+      continue;
+    }
     if (e.kind == "file") {
       ASSERT_FALSE(e.name.empty());
       writeTextFile(dir.path / e.name, joined(e.block, false));
