@@ -2,12 +2,33 @@
 # build (the web preset, in a folder of this build) runs as a project of its own,
 # and octavo carries the page it makes. Without emscripten octavo carries no page
 # and says so when asked for a web book. OCTAVO_WEB=OFF leaves the page out anyway.
+# The page needs, besides emscripten, the PC font (fonts-pc) and fontTools to read it,
+# and node's acorn for emscripten itself (./dev test installs them all); with any of
+# them missing the build goes on without the page and says what is missing.
 find_program(OCTAVO_EMCC emcc)
-set(OCTAVO_EMSCRIPTEN_TOOLCHAIN /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
-if(OCTAVO_EMCC AND EXISTS ${OCTAVO_EMSCRIPTEN_TOOLCHAIN})
-  set(OCTAVO_WEB_DEFAULT ON)
-else()
+set(OCTAVO_WEB_NEEDS "")
+if(NOT OCTAVO_EMCC OR NOT EXISTS /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+  list(APPEND OCTAVO_WEB_NEEDS emscripten)
+endif()
+if(NOT EXISTS /usr/share/fonts/pc/Px_IBM_VGA9.ttf)
+  list(APPEND OCTAVO_WEB_NEEDS fonts-pc)
+endif()
+if(NOT EXISTS /usr/share/nodejs/acorn AND NOT EXISTS /usr/lib/nodejs/acorn)
+  list(APPEND OCTAVO_WEB_NEEDS node-acorn)
+endif()
+execute_process(COMMAND /usr/bin/python3 -c "import fontTools" RESULT_VARIABLE OCTAVO_FONTTOOLS
+                OUTPUT_QUIET ERROR_QUIET)
+if(NOT OCTAVO_FONTTOOLS EQUAL 0)
+  list(APPEND OCTAVO_WEB_NEEDS python3-fonttools)
+endif()
+if(OCTAVO_WEB_NEEDS)
   set(OCTAVO_WEB_DEFAULT OFF)
+  if(OCTAVO_EMCC)
+    list(JOIN OCTAVO_WEB_NEEDS ", " OCTAVO_WEB_MISSING)
+    message(STATUS "The reader page for web books is not built: missing ${OCTAVO_WEB_MISSING}")
+  endif()
+else()
+  set(OCTAVO_WEB_DEFAULT ON)
 endif()
 option(OCTAVO_WEB "Build the reader page for web books (needs emscripten)" ${OCTAVO_WEB_DEFAULT})
 
