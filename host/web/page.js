@@ -125,6 +125,7 @@ class Reader {
     const m = this.module;
     this.memory = () => m.HEAPU8;
     this.glyphs = new Uint32Array(m.HEAPU8.buffer, m._octavo_glyphs(), 256).slice();
+    pcCharacters = new Set(this.glyphs.subarray(128));
     if (this.image) {
       m.HEAPU8.set(this.image.subarray(0, HeaderBlockSize), m._octavo_book_header());
       m.HEAPU8.set(this.image.subarray(HeaderBlockSize), m._octavo_book_text());
@@ -406,7 +407,9 @@ function keyName(e) {
     if (letter[1] && letter[1] !== "C") return `Ctrl-${letter[1]}`; // Ctrl-C copies
     return "";
   }
-  return e.key.length === 1 && e.key.charCodeAt(0) < 127 ? e.key : "";
+  if ([...e.key].length !== 1) return "";
+  const cp = e.key.codePointAt(0);
+  return (cp >= 32 && cp < 127) || pcCharacters.has(cp) ? e.key : "";
 }
 
 function download(name, bytes, type) {
@@ -506,6 +509,7 @@ function printedPages(stream, glyphs) {
 }
 
 let reader = null;
+let pcCharacters = new Set(); // the glyphs of codes 128 to 255, which a key may type
 const strips = glyphStrips();
 
 function open(files) {

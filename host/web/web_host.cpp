@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string_view>
 
 #include "book/book_image.h"
 #include "host/cp437.h"
@@ -52,11 +54,30 @@ EM_ASYNC_JS(void, pageHalt, (), { await new Promise(() => {}); });
 std::string consoleLog;
 std::chrono::steady_clock::time_point lastYield;
 
-// Keys the page has received go into the keyboard buffer, each by its name.
+// A PC character typed on the keyboard (codes 128 to 255, as the terminal host takes
+// them: nothing typed becomes a control code), given by its UTF-8 glyph.
+std::optional<PcKey> typedCharacter(std::string_view name) {
+  const auto lead = static_cast<unsigned char>(name.empty() ? 0 : name[0]);
+  const std::size_t length = lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || name.size() != length) return std::nullopt;
+  char32_t cp = lead & (length == 3 ? 0x0F : 0x1F);
+  for (std::size_t i = 1; i < length; ++i)
+    cp = cp << 6 | (static_cast<unsigned char>(name[i]) & 0x3F);
+  for (unsigned code = 128; code < 256; ++code)
+    if (Cp437ToUnicode[code] == cp) return PcKey{static_cast<std::uint8_t>(code), 0};
+  return std::nullopt;
+}
+
+// Keys the page has received go into the keyboard buffer, each by its name (or its
+// glyph, for a PC character beyond ASCII).
 void takeKeys() {
   char name[32];
-  while (pageTakeKey(name, sizeof name))
-    if (const auto key = keyFromName(name)) keyboardPush(*key);
+  while (pageTakeKey(name, sizeof name)) {
+    if (const auto key = keyFromName(name))
+      keyboardPush(*key);
+    else if (const auto typed = typedCharacter(name))
+      keyboardPush(*typed);
+  }
 }
 
 void webWait(int timeoutMs) {

@@ -43,6 +43,9 @@ const cases = [
   { name: "test-book-reading", book: "test-book", keys: "Enter PgDn Home I x M Down Enter Up Esc N Q" },
   { name: "search-with-highlight", book: "test-book", keys: `Enter ${find} G R F x y z Enter G Q` },
   { name: "search-in-section", book: "sampler", keys: "Enter F t h e Enter L R R Q" },
+  // PC characters beyond ASCII reach the reader as their codes, as from a terminal (the
+  // line editor takes only codes 32 to 125, so the search texts are "Caf" and "na").
+  { name: "typed-pc-characters", book: "test-book", keys: "Enter F C a f é Enter G F n a ï Enter G Q" },
   { name: "sideways-scroll", book: "test-book", keys: "Enter Down Down Tab Tab Right Right Shift-Tab Left Home Q" },
   { name: "colour-steps", book: "sampler", keys: "Enter Alt-C Alt-C Alt-C M Alt-C Esc Alt-C Q" },
   { name: "fifty-rows", book: "guide", settings: { rows: "50" }, keys: "Enter PgDn I x M Enter End Q" },
@@ -76,10 +79,13 @@ const cases = [
 ];
 
 // Every key the reader names, typed in the browser, reaches it under that name.
-const KeyNamesTyped = ["a", "Q", "5", "?", "Space", "Enter", "Esc", "Backspace", "Tab", "Shift-Tab",
+const KeyNamesTyped = ["a", "Q", "5", "?", "é", "Space", "Enter", "Esc", "Backspace", "Tab", "Shift-Tab",
   "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-PgUp",
   "Ctrl-PgDn", "Alt-C", "Alt-F1", "Alt-F2", "Alt-F4", "Alt-F6", "Alt-F8", "Alt-F9", "Alt-F10",
   "Ctrl-F10", "Shift-F3", "F1", "F2", "F10", "Alt-X", "Ctrl-S"];
+
+// The PC characters the scripts type, as their CP437 codes.
+const TypedCp437 = { "é": 0x82, "ï": 0x8b };
 
 // Settings the reader refuses, as the native program refuses them in its environment.
 const refusals = [
@@ -143,7 +149,10 @@ function runNative(c, dir) {
   for (const keys of [c.keys, c.reopen]) {
     if (keys === undefined) continue;
     const screens = path.join(dir, `native-screens-${all.length}`);
-    const env = nativeEnv({ ...settingsEnv(c.settings), OCTAVO_SCRIPT: keys || "Q", OCTAVO_SCREEN: screens,
+    // In a key script a PC character beyond ASCII is its one CP437 byte.
+    const script = path.join(dir, `native-keys-${all.length}`);
+    fs.writeFileSync(script, Buffer.from([...(keys || "Q")].map((ch) => TypedCp437[ch] || ch.charCodeAt(0))));
+    const env = nativeEnv({ ...settingsEnv(c.settings), OCTAVO_SCRIPT: `@${script}`, OCTAVO_SCREEN: screens,
                             OCTAVO_PRINTER: path.join(dir, "native-printer") });
     const argv = c.settings && c.settings.scheme ? [c.settings.scheme] : [];
     spawnSync(books[c.book][0], argv, { cwd: dir, env, stdio: "ignore", timeout: 20000 });
