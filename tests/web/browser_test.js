@@ -344,6 +344,12 @@ async function checkDrawing(browser) {
   const problems = [];
   for (const [settings, greys] of [[{}, false], [{ display: "mono" }, true]]) {
     const page = await browser.newPage(BeforeScript);
+    // Nothing is loaded from anywhere but the page itself.
+    const requests = [];
+    browser.listeners.push((m) => {
+      if (m.sessionId === page.sessionId && m.method === "Network.requestWillBeSent") requests.push(m.params.request.url);
+    });
+    await page.send("Network.enable");
     try {
       await page.open(pageUrl(books.guide[1], settings));
       await page.until("window.octavo && window.octavo.waiting", "the first screen");
@@ -367,8 +373,27 @@ async function checkDrawing(browser) {
             if (row.some((p) => p !== row[0])) gaps.push(col + ":" + y + ":" + row.join(" "));
           }
         }
-        return { colours: [...colours], gaps, pairs };
+        // The cursor: where the BIOS has it, as many scan lines as its shape, blinking.
+        const s = m.HEAPU8.subarray(m._octavo_video_state(), m._octavo_video_state() + 6);
+        const k = document.getElementById("cursor-layer");
+        const kd = k.getContext("2d").getImageData(0, 0, k.width, k.height).data;
+        const lit = [];
+        for (let i = 3; i < kd.length; i += 4) if (kd[i]) lit.push([((i - 3) / 4) % k.width, Math.floor((i - 3) / 4 / k.width)]);
+        const cursor = { column: s[1], row: s[2], start: s[3], end: s[4], on: k.classList.contains("on"),
+                         animation: getComputedStyle(k).animationName,
+                         xs: [Math.min(...lit.map((p) => p[0])), Math.max(...lit.map((p) => p[0]))],
+                         ys: [Math.min(...lit.map((p) => p[1])), Math.max(...lit.map((p) => p[1]))] };
+        return { colours: [...colours], gaps, pairs, cursor };
       })()`);
+      // The menu's prompt shows the cursor; its scan lines count in cells of 8 (14 on mono).
+      const k = seen.cursor;
+      const lines = greys ? 14 : 8;
+      const want = { xs: [k.column * 9, k.column * 9 + 8],
+                     ys: [k.row * 16 + Math.floor((k.start * 16) / lines), k.row * 16 + Math.floor(((k.end + 1) * 16) / lines) - 1] };
+      if (!k.on || k.animation !== "blink" || JSON.stringify([k.xs, k.ys]) !== JSON.stringify([want.xs, want.ys]))
+        problems.push(`${JSON.stringify(settings)}: the cursor is drawn ${JSON.stringify(k)}, not ${JSON.stringify(want)}`);
+      const foreignRequests = requests.filter((u) => !/^(file|data|blob):/.test(u));
+      if (foreignRequests.length) problems.push(`requests: ${foreignRequests}`);
       const pc = new Set(["0,0,0", "0,0,170", "0,170,0", "0,170,170", "170,0,0", "170,0,170", "170,85,0", "170,170,170",
                           "85,85,85", "85,85,255", "85,255,85", "85,255,255", "255,85,85", "255,85,255", "255,255,85", "255,255,255"]);
       const foreign = seen.colours.filter((c) => !pc.has(c) || (greys && new Set(c.split(",")).size !== 1));
