@@ -175,14 +175,24 @@ bool extractSource(const BookBlocks& blocks, std::string& source, std::string& e
     lines[n] = expandStored(bytes, h.dictionaryUsed != 0, false);
   }
   std::vector<int> heading(count + 2, 0); // line number -> section number, at its mark line
+  std::vector<std::string> headingSource(h.sectionCount + 1);
   for (unsigned k = 1; k <= h.sectionCount; ++k) {
     const unsigned s = sectionStart(h, k);
     const std::string item(menuItem(h, k).text());
-    const std::string expected = static_cast<char>(BoldOn) + item + static_cast<char>(BoldOff);
-    if (s < 2 || s > count || lines[s - 1] != "~" || lines[s] != expected) {
+    const std::string_view line = s >= 1 && s <= count ? std::string_view(lines[s]) : "";
+    const bool bold = line.size() > 2 && line.front() == static_cast<char>(BoldOn) &&
+                      line.back() == static_cast<char>(BoldOff) &&
+                      !hasFormatCode(line.substr(1, line.size() - 2));
+    if (s < 2 || !bold || lines[s - 1] != "~") {
       error =
           "section " + std::to_string(k) + " does not start with a mark line and its bold heading";
       return false;
+    }
+    const std::string text(line.substr(1, line.size() - 2));
+    headingSource[k] = markedLine(text);
+    if (text != item) { // a menu name of its own
+      const char quote = item.find('"') == std::string::npos ? '"' : '\'';
+      headingSource[k] += std::string(" {menu=") + quote + markedLine(item) + quote + "}";
     }
     heading[s - 1] = static_cast<int>(k);
   }
@@ -200,7 +210,7 @@ bool extractSource(const BookBlocks& blocks, std::string& source, std::string& e
       inParagraph = false;
     }
     if (isHeading) {
-      source += "# " + markedLine(menuItem(h, static_cast<unsigned>(heading[n])).text()) + "\n";
+      source += "# " + headingSource[static_cast<unsigned>(heading[n])] + "\n";
       ++n; // the heading line itself
     } else if (marked) {
       if (inParagraph) source += "\\\n";

@@ -147,11 +147,13 @@ TEST_F(OctavoTool, SourceToBlocksToExtractGivesTheSameLinesAndHeader) {
 
 TEST_F(OctavoTool, ExtractedSourceBuildsTheSameBook) {
   // Emphasis on wrapped lines, a list with a continued line, an empty section, blank
-  // lines before and after verbatim text, markup characters as text.
+  // lines before and after verbatim text, markup characters as text, a heading with a
+  // menu name of its own.
   const std::string source =
       std::string(SmallBook) +
       "\n- a list item that is long enough to be continued on a second line\n"
-      "- *two* \\* stars \\# and <b>\n\n# Empty\n# Last\n\n\n    x\n\nend\n";
+      "- *two* \\* stars \\# and <b>\n\n# Empty\n# Last\n\n\n    x\n\nend\n"
+      "# The whole heading, *starred* {menu=\"Short: it's *1*\"}\n";
   writeBytes(dir / "b.md", source);
   ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("book"))).exitCode, 0);
   const CommandRun extracted = run(tool("extract --source " + at("book")));
