@@ -57,7 +57,7 @@ class Browser {
                   `--user-data-dir=${profile}`, "--window-size=1000,900", "about:blank"];
     if (process.getuid && process.getuid() === 0) args.unshift("--no-sandbox");
     const child = spawn(process.env.OCTAVO_CHROMIUM || "/usr/bin/chromium", args,
-                        { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
+                        { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"], detached: true });
     const browser = new Browser(child, profile);
     await browser.send("Target.getTargets");
     return browser;
@@ -124,7 +124,15 @@ class Browser {
       this.child.kill();
       await ended;
     }
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    // Chromium's helper processes (its own process group, started detached) can
+    // still be writing into the profile after the browser has gone: end them too,
+    // then remove the profile, waiting a little for the last of their files.
+    try {
+      process.kill(-this.child.pid, "SIGKILL");
+    } catch (e) {
+      // the group has ended
+    }
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
 
