@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "host/cp437.h"
 
@@ -21,7 +23,8 @@ constexpr int EraseInside = 11;
 constexpr int EraseLineEnd = 4;
 
 constexpr int ScreenColumns = 80;
-constexpr int NoticeMargin = 1; // blanks on either side of the too-small notice
+constexpr std::size_t RowBytes = 160; // of video memory: character and attribute per cell
+constexpr int NoticeMargin = 1;       // blanks on either side of the too-small notice
 
 void appendNumber(std::string& out, int n) {
   char buf[16];
@@ -33,6 +36,18 @@ bool isBlank(std::uint8_t ch) {
   return ch == ' ' || ch == 0;
 }
 
+// A hash of a row's 160 bytes, eight at a time.
+std::uint64_t rowHash(const std::uint8_t* row) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < RowBytes; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, row + i, 8);
+    h = (h ^ word) * 1099511628211ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
 } // namespace
 
 ScreenRenderer::ScreenRenderer(const TerminalCaps& caps, int screenRows)
@@ -42,6 +57,8 @@ ScreenRenderer::ScreenRenderer(const TerminalCaps& caps, int screenRows)
       appendUtf8(glyphs_[c], Cp437ToUnicode[c]);
     else
       glyphs_[c] = std::string(1, Cp437ToAscii[c]);
+    for (const bool blink : {false, true})
+      pens_[blink][c] = penOf(static_cast<std::uint8_t>(c), blink);
   }
   resize(screenRows, ScreenColumns);
 }
@@ -62,6 +79,8 @@ void ScreenRenderer::resize(int terminalRows, int terminalColumns) {
 
 void ScreenRenderer::forget() {
   shown_.assign(static_cast<std::size_t>(rows_) * ScreenColumns, Unknown);
+  exact_.assign(static_cast<std::size_t>(rows_), 0);
+  shownBytes_.assign(static_cast<std::size_t>(rows_) * RowBytes, 0);
   scrolls_.clear();
   clearFirst_ = true;
   penKnown_ = false;
@@ -214,13 +233,33 @@ void ScreenRenderer::scrollRows(int top, int bottom, int count, bool down) {
   auto rowAt = [this](int r) {
     return shown_.begin() + static_cast<std::ptrdiff_t>(r) * ScreenColumns;
   };
+  auto bytesAt = [this](int r) {
+    return shownBytes_.begin() +
+           static_cast<std::ptrdiff_t>(r) * static_cast<std::ptrdiff_t>(RowBytes);
+  };
+  auto exactAt = [this](int r) { return exact_.begin() + r; };
   if (down) {
     std::copy_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
     std::fill(rowAt(top), rowAt(top + count), Unknown);
+    std::copy_backward(bytesAt(top), bytesAt(bottom + 1 - count), bytesAt(bottom + 1));
+    std::copy_backward(exactAt(top), exactAt(bottom + 1 - count), exactAt(bottom + 1));
+    setRowsInexact(top, top + count - 1);
   } else {
     std::copy(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
     std::fill(rowAt(bottom + 1 - count), rowAt(bottom + 1), Unknown);
+    std::copy(bytesAt(top + count), bytesAt(bottom + 1), bytesAt(top));
+    std::copy(exactAt(top + count), exactAt(bottom + 1), exactAt(top));
+    setRowsInexact(bottom + 1 - count, bottom);
   }
+}
+
+bool ScreenRenderer::rowShows(int row, const std::uint8_t* rowMemory) const {
+  const auto r = static_cast<std::size_t>(row);
+  return exact_[r] && std::memcmp(rowMemory, &shownBytes_[r * RowBytes], RowBytes) == 0;
+}
+
+void ScreenRenderer::setRowsInexact(int first, int last) {
+  for (int r = first; r <= last; ++r) exact_[static_cast<std::size_t>(r)] = 0;
 }
 
 bool ScreenRenderer::applyScrolls() {
@@ -247,63 +286,119 @@ bool ScreenRenderer::applyScrolls() {
 
 void ScreenRenderer::detectScroll(const std::uint8_t* memory) {
   if (!caps_.scrollRegion || clipped()) return;
-  // Each row of the screen and of what the terminal shows, by a hash of its cells; a
-  // collision only costs bytes, since every cell is still compared before it is drawn.
-  std::vector<std::uint64_t> now(static_cast<std::size_t>(rows_)), was(now.size());
-  std::vector<int> cost(now.size());
+  const auto rows = static_cast<std::size_t>(rows_);
+  std::vector<std::uint8_t> same(rows);
   int differing = 0;
-  for (int r = 0; r < rows_; ++r) {
-    std::uint64_t h = 1469598103934665603ull, g = h;
-    int lastUsed = 0;
-    for (int c = 0; c < ScreenColumns; ++c) {
-      const std::uint32_t cell =
-          static_cast<std::uint32_t>(memory[r * 160 + c * 2 + 1]) << 8 | memory[r * 160 + c * 2];
-      h = (h ^ cell) * 1099511628211ull;
-      g = (g ^ shown_[static_cast<std::size_t>(r) * ScreenColumns + c]) * 1099511628211ull;
-      if (!isBlank(memory[r * 160 + c * 2])) lastUsed = c + 1;
-    }
-    now[static_cast<std::size_t>(r)] = h;
-    was[static_cast<std::size_t>(r)] = g;
-    cost[static_cast<std::size_t>(r)] = lastUsed + 8; // about what drawing the row costs
-    differing += h != g;
+  for (std::size_t r = 0; r < rows; ++r) {
+    same[r] = rowShows(static_cast<int>(r), memory + r * RowBytes);
+    differing += !same[r];
   }
   if (differing < 3) return;
+  // Each row of the screen and of what the terminal shows, by a hash of its bytes (a
+  // row the terminal shows with unknown cells matches nothing); a collision only costs
+  // bytes, since every cell is still compared before it is drawn.
+  std::vector<std::uint64_t> now(rows), was(rows);
+  std::vector<int> cost(rows);
+  std::vector<std::pair<std::uint64_t, int>> known; // was-hashes of exactly known rows
+  for (std::size_t r = 0; r < rows; ++r) {
+    const std::uint8_t* mem = memory + r * RowBytes;
+    now[r] = rowHash(mem);
+    if (exact_[r]) {
+      was[r] = rowHash(&shownBytes_[r * RowBytes]);
+      known.emplace_back(was[r], static_cast<int>(r));
+    }
+    int lastUsed = ScreenColumns;
+    while (lastUsed > 0 && isBlank(mem[(lastUsed - 1) * 2])) --lastUsed;
+    cost[r] = lastUsed + 8; // about what drawing the row costs
+  }
+  // Row r now matches what row `from` showed.
+  auto matches = [&](int r, int from) {
+    const auto f = static_cast<std::size_t>(from);
+    return exact_[f] && now[static_cast<std::size_t>(r)] == was[f];
+  };
+  // The shifts worth trying: those that bring some changed row's new contents from where
+  // the terminal shows them now (positive: the rows move up), counted by the rows they
+  // bring. Contents shown on many rows (blank rows) are counted last, within a budget,
+  // so that the work stays in proportion to the rows; the most counted are tried.
+  constexpr std::size_t MostShifts = 16;
+  const std::size_t budget = rows * 16;
+  std::sort(known.begin(), known.end());
+  struct Match {
+    std::size_t count;
+    int row;
+    std::size_t first; // in known
+  };
+  std::vector<Match> matchesOf;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (same[r]) continue;
+    const auto range =
+        std::equal_range(known.begin(), known.end(), std::make_pair(now[r], -1),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (range.first != range.second)
+      matchesOf.push_back({static_cast<std::size_t>(range.second - range.first),
+                           static_cast<int>(r),
+                           static_cast<std::size_t>(range.first - known.begin())});
+  }
+  std::stable_sort(matchesOf.begin(), matchesOf.end(),
+                   [](const Match& x, const Match& y) { return x.count < y.count; });
+  std::vector<int> count(2 * rows); // by shift + rows
+  std::size_t spent = 0;
+  for (const Match& m : matchesOf) {
+    for (std::size_t i = m.first; i < m.first + m.count && spent < budget; ++i, ++spent) {
+      const int shift = known[i].second - m.row;
+      if (shift != 0 && std::abs(shift) <= rows_ - 2)
+        ++count[static_cast<std::size_t>(shift + rows_)];
+    }
+  }
+  std::vector<std::pair<int, int>> votes; // shift, rows it brings
+  for (int shift = -rows_; shift < rows_; ++shift)
+    if (const int n = count[static_cast<std::size_t>(shift + rows_)]) votes.emplace_back(shift, n);
+  if (votes.size() > MostShifts) {
+    std::stable_sort(votes.begin(), votes.end(),
+                     [](const auto& x, const auto& y) { return x.second > y.second; });
+    votes.resize(MostShifts);
+  }
+  // Tried by size, up before down, the first of equal gains kept.
+  std::sort(votes.begin(), votes.end(), [](const auto& x, const auto& y) {
+    return std::make_pair(std::abs(x.first), x.first < 0) <
+           std::make_pair(std::abs(y.first), y.first < 0);
+  });
   constexpr int Overhead = 24; // the bytes of one scroll
   int bestGain = 0, bestTop = 0, bestBottom = 0, bestCount = 0;
   bool bestDown = false;
-  for (int k = 1; k < rows_ - 1; ++k)
-    for (bool down : {false, true}) {
-      // Up: row r would show what row r + k shows now; down: what row r - k shows.
-      auto source = [&](int r) { return down ? r - k : r + k; };
-      int first = -1, last = -1;
-      for (int r = 0; r < rows_; ++r) {
-        const int from = source(r);
-        if (from < 0 || from >= rows_) continue;
-        const auto ru = static_cast<std::size_t>(r);
-        if (now[ru] != was[ru] && now[ru] == was[static_cast<std::size_t>(from)]) {
-          if (first < 0) first = r;
-          last = r;
-        }
-      }
-      if (first < 0) continue;
-      const int top = down ? first - k : first, bottom = down ? last : last + k;
-      int gain = -Overhead;
-      for (int r = top; r <= bottom; ++r) {
-        const auto ru = static_cast<std::size_t>(r);
-        const int from = source(r);
-        const bool movedIn = from >= top && from <= bottom;
-        const int before = now[ru] != was[ru] ? cost[ru] : 0;
-        const int after = movedIn && now[ru] == was[static_cast<std::size_t>(from)] ? 0 : cost[ru];
-        gain += before - after;
-      }
-      if (gain > bestGain) {
-        bestGain = gain;
-        bestTop = top;
-        bestBottom = bottom;
-        bestCount = k;
-        bestDown = down;
+  for (const auto& [shift, unused] : votes) {
+    const bool down = shift < 0;
+    const int k = down ? -shift : shift;
+    // Up: row r would show what row r + k shows now; down: what row r - k shows.
+    auto source = [&](int r) { return down ? r - k : r + k; };
+    int first = -1, last = -1;
+    for (int r = 0; r < rows_; ++r) {
+      const int from = source(r);
+      if (from < 0 || from >= rows_) continue;
+      if (!same[static_cast<std::size_t>(r)] && matches(r, from)) {
+        if (first < 0) first = r;
+        last = r;
       }
     }
+    if (first < 0) continue;
+    const int top = down ? first - k : first, bottom = down ? last : last + k;
+    int gain = -Overhead;
+    for (int r = top; r <= bottom; ++r) {
+      const auto ru = static_cast<std::size_t>(r);
+      const int from = source(r);
+      const bool movedIn = from >= top && from <= bottom;
+      const int before = !same[ru] ? cost[ru] : 0;
+      const int after = movedIn && matches(r, from) ? 0 : cost[ru];
+      gain += before - after;
+    }
+    if (gain > bestGain) {
+      bestGain = gain;
+      bestTop = top;
+      bestBottom = bottom;
+      bestCount = k;
+      bestDown = down;
+    }
+  }
   if (bestGain > 0) scrollRows(bestTop, bestBottom, bestCount, bestDown);
 }
 
@@ -343,6 +438,7 @@ void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
   out_ += "\x1b[";
   if (n > 1) appendNumber(out_, n);
   out_ += bestShift > 0 ? 'P' : '@';
+  exact_[static_cast<std::size_t>(row)] = 0;
   if (bestShift > 0) {
     std::copy(shown + n, shown + ScreenColumns, shown);
     std::fill(shown + ScreenColumns - n, shown + ScreenColumns, Unknown);
@@ -353,8 +449,9 @@ void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
 }
 
 void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnabled) {
+  const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * RowBytes;
+  if (rowShows(row, mem)) return;
   shiftRow(row, memory);
-  const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * 160;
   std::uint32_t* shown = &shown_[static_cast<std::size_t>(row) * ScreenColumns];
   auto cellAt = [mem](int c) -> std::uint32_t {
     return static_cast<std::uint32_t>(mem[c * 2 + 1]) << 8 | mem[c * 2];
@@ -376,7 +473,7 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
     for (int k = start; k <= end;) {
       const std::uint8_t ch = mem[k * 2];
       const std::uint8_t attr = mem[k * 2 + 1];
-      const Pen p = penOf(attr, blinkEnabled);
+      const Pen& p = pens_[blinkEnabled][attr];
       if (isBlank(ch) && caps_.backColourErase && !p.underline) {
         int n = 1;
         while (k + n <= end && isBlank(mem[(k + n) * 2]) && mem[(k + n) * 2 + 1] == attr) ++n;
@@ -407,6 +504,10 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
     }
     c = end + 1;
   }
+  // Every cell up to `last` now shows what memory holds.
+  const auto r = static_cast<std::size_t>(row);
+  exact_[r] = last == ScreenColumns - 1;
+  if (exact_[r]) std::memcpy(&shownBytes_[r * RowBytes], mem, RowBytes);
 }
 
 void ScreenRenderer::placeCursor(const VideoState& v) {
@@ -449,7 +550,7 @@ void ScreenRenderer::drawNotice() {
     if (caps_.lastCellWraps && row == termRows_ - 1 && left + width == termColumns_)
       text.pop_back();
     moveTo(row, left);
-    out_ += text; // plain ASCII
+    out_ += text;              // plain ASCII
     curRow_ = curColumn_ = -1; // at the right edge: placed anew for the next row
   }
   out_ += "\x1b[m";
@@ -471,8 +572,10 @@ std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& 
     // Bit 7 changes its meaning: every cell that has it looks different now.
     for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < ScreenColumns; ++c)
-        if (memory[r * 160 + c * 2 + 1] & 0x80)
+        if (memory[r * 160 + c * 2 + 1] & 0x80) {
           shown_[static_cast<std::size_t>(r) * ScreenColumns + c] = Unknown;
+          exact_[static_cast<std::size_t>(r)] = 0;
+        }
     blinkShown_ = video.blinkEnabled;
   }
   if (!applyScrolls()) detectScroll(memory);

@@ -79,11 +79,20 @@ private:
 
   static constexpr std::uint32_t Unknown = 0x10000;
 
+  // Whether the row shows exactly these 160 bytes of video memory (every cell known).
+  bool rowShows(int row, const std::uint8_t* rowMemory) const;
+  void setRowsInexact(int first, int last); // rows first..last, inclusive
+
   TerminalCaps caps_;
   int rows_;
   int termRows_ = 25, termColumns_ = 80;
   int visibleRows_ = 25, visibleColumns_ = 80;
   std::vector<std::uint32_t> shown_; // attr << 8 | char, or Unknown
+  // Per row: every cell of shown_ is known, and shownBytes_ holds the row as video
+  // memory bytes, so that an unchanged row is found by one comparison of 160 bytes.
+  std::vector<std::uint8_t> exact_;
+  std::vector<std::uint8_t> shownBytes_;
+  Pen pens_[2][256]; // penOf by blinking and attribute
   std::vector<RendererScroll> scrolls_;
   std::string glyphs_[256];
   std::string out_;
