@@ -212,12 +212,24 @@ void ScreenRenderer::moveTo(int row, int column) {
   curColumn_ = column;
 }
 
-void ScreenRenderer::scrollRows(int top, int bottom, int count, bool down) {
-  // The lines the terminal opens are blank in its default colours, which the cells
-  // beyond column 80 must keep.
-  out_ += "\x1b[m";
-  pen_ = Pen{};
-  penKnown_ = true;
+void ScreenRenderer::scrollRows(int top, int bottom, int count, bool down,
+                                const std::uint8_t* memory) {
+  // The lines the terminal opens are blank in the colours in force (back colour erase):
+  // on a terminal exactly 80 columns wide, those of the blanks the first opened row now
+  // holds (the page's, mostly, so its rows need no erasing); on a wider one the
+  // terminal's default colours, which the cells beyond column 80 must keep.
+  const int opened = down ? top : bottom + 1 - count;
+  const std::uint8_t openAttr =
+      memory[static_cast<std::size_t>(opened) * RowBytes + (ScreenColumns - 1) * 2 + 1];
+  const bool pageColoured = caps_.backColourErase && termColumns_ == ScreenColumns &&
+                            !pens_[blinkShown_][openAttr].underline;
+  if (pageColoured) {
+    setPen(pens_[blinkShown_][openAttr]);
+  } else {
+    out_ += "\x1b[m";
+    pen_ = Pen{};
+    penKnown_ = true;
+  }
   out_ += "\x1b[";
   appendNumber(out_, top + 1);
   out_ += ';';
@@ -243,13 +255,31 @@ void ScreenRenderer::scrollRows(int top, int bottom, int count, bool down) {
     std::fill(rowAt(top), rowAt(top + count), Unknown);
     std::copy_backward(bytesAt(top), bytesAt(bottom + 1 - count), bytesAt(bottom + 1));
     std::copy_backward(exactAt(top), exactAt(bottom + 1 - count), exactAt(bottom + 1));
-    setRowsInexact(top, top + count - 1);
+    markOpened(top, top + count - 1, pageColoured, openAttr);
   } else {
     std::copy(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
     std::fill(rowAt(bottom + 1 - count), rowAt(bottom + 1), Unknown);
     std::copy(bytesAt(top + count), bytesAt(bottom + 1), bytesAt(top));
     std::copy(exactAt(top + count), exactAt(bottom + 1), exactAt(top));
-    setRowsInexact(bottom + 1 - count, bottom);
+    markOpened(bottom + 1 - count, bottom, pageColoured, openAttr);
+  }
+}
+
+void ScreenRenderer::markOpened(int first, int last, bool blankIn, std::uint8_t attr) {
+  for (int r = first; r <= last; ++r) {
+    const auto ru = static_cast<std::size_t>(r);
+    if (!blankIn) {
+      exact_[ru] = 0; // shown_ holds Unknown there
+      continue;
+    }
+    const std::uint32_t blank = static_cast<std::uint32_t>(attr) << 8 | ' ';
+    std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(ru * ScreenColumns), ScreenColumns,
+                blank);
+    for (std::size_t i = 0; i < RowBytes; i += 2) {
+      shownBytes_[ru * RowBytes + i] = ' ';
+      shownBytes_[ru * RowBytes + i + 1] = attr;
+    }
+    exact_[ru] = 1;
   }
 }
 
@@ -262,7 +292,7 @@ void ScreenRenderer::setRowsInexact(int first, int last) {
   for (int r = first; r <= last; ++r) exact_[static_cast<std::size_t>(r)] = 0;
 }
 
-bool ScreenRenderer::applyScrolls() {
+bool ScreenRenderer::applyScrolls(const std::uint8_t* memory) {
   const bool usable = caps_.scrollRegion && !clipped();
   bool any = false;
   for (std::size_t i = 0; i < scrolls_.size();) {
@@ -277,7 +307,7 @@ bool ScreenRenderer::applyScrolls() {
     if (!usable || s.left != 1 || s.right != ScreenColumns || top < 0 || bottom >= rows_ ||
         top >= bottom)
       continue; // the changed cells are drawn instead
-    scrollRows(top, bottom, std::min(static_cast<int>(n), bottom - top + 1), s.down);
+    scrollRows(top, bottom, std::min(static_cast<int>(n), bottom - top + 1), s.down, memory);
     any = true;
   }
   scrolls_.clear();
@@ -399,7 +429,7 @@ void ScreenRenderer::detectScroll(const std::uint8_t* memory) {
       bestDown = down;
     }
   }
-  if (bestGain > 0) scrollRows(bestTop, bestBottom, bestCount, bestDown);
+  if (bestGain > 0) scrollRows(bestTop, bestBottom, bestCount, bestDown, memory);
 }
 
 void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
@@ -412,11 +442,13 @@ void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
     return static_cast<std::uint32_t>(mem[c * 2 + 1]) << 8 | mem[c * 2];
   };
   int differing = 0, unknown = 0;
+  bool uniform = true; // a row of one cell throughout (blank): no shift changes it
   for (int c = 0; c < ScreenColumns; ++c) {
     differing += shown[c] != cellAt(c);
     unknown += shown[c] == Unknown;
+    uniform = uniform && shown[c] == shown[0];
   }
-  if (differing < 16 || unknown > ScreenColumns / 2) return;
+  if (differing < 16 || unknown > ScreenColumns / 2 || uniform) return;
   int bestShift = 0, bestAfter = differing;
   for (int d = -LongestShift; d <= LongestShift; ++d) {
     if (d == 0) continue;
@@ -578,7 +610,7 @@ std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& 
         }
     blinkShown_ = video.blinkEnabled;
   }
-  if (!applyScrolls()) detectScroll(memory);
+  if (!applyScrolls(memory)) detectScroll(memory);
   for (int r = 0; r < visibleRows_; ++r) drawRow(r, memory, video.blinkEnabled);
   placeCursor(video);
   if (pendingBell_) {

@@ -65,8 +65,11 @@ private:
   Pen penOf(std::uint8_t attr, bool blinkEnabled) const;
   void setPen(const Pen& pen);
   void moveTo(int row, int column);
-  bool applyScrolls(); // true when one was sent
-  void scrollRows(int top, int bottom, int count, bool down);
+  bool applyScrolls(const std::uint8_t* memory); // true when one was sent
+  // Scrolls the terminal's rows top..bottom by count; the rows it opens are blank in the
+  // colours memory holds there where the terminal allows, else unknown.
+  void scrollRows(int top, int bottom, int count, bool down, const std::uint8_t* memory);
+  void markOpened(int first, int last, bool blankIn, std::uint8_t attr);
   // Rows that moved as a block, found by comparing rows: sent as a scroll when that
   // costs fewer bytes than drawing them again.
   void detectScroll(const std::uint8_t* memory);

@@ -280,6 +280,56 @@ TEST(Renderer, RowsRedrawnOneRowFurtherOnAreScrolledWithoutAHint) {
   }
 }
 
+TEST(Renderer, LinesAScrollOpensAreBlankInThePageColourOnlyWithin80Columns) {
+  // A page of long lines on blue, then a whole page on with one line kept (as a PgDn
+  // draws it) of short lines: the rows the scroll opens take the page's blue from the
+  // terminal, so the short lines need no erasing to their end; on a wider terminal the
+  // opened rows keep the terminal's own colours beyond column 80.
+  Screen s(25);
+  auto line = [](int n) {
+    return "Line " + std::to_string(n) +
+           (n <= 23 ? " of the first page, long enough to reach well past the middle" : " short");
+  };
+  auto drawPage = [&](int top) {
+    for (int row = 1; row < 24; ++row) {
+      for (int c = 0; c < 80; ++c) {
+        s.ch(row, c) = ' ';
+        s.attr(row, c) = 0x1E;
+      }
+      s.text(row, 0, line(top + row - 1), 0x1E);
+    }
+    s.text(0, 0, "Title", 0x70);
+    s.text(24, 0, "Status " + std::to_string(top) + "  ", 0x70);
+  };
+  for (const int columns : {80, 100}) {
+    ScreenRenderer r(xtermCaps(), 25);
+    r.resize(25, columns);
+    Terminal t(25, columns);
+    drawPage(1);
+    t.feed(r.frame(s.memory.data(), s.video));
+    drawPage(23);
+    const std::string bytes = r.frame(s.memory.data(), s.video);
+    t.feed(bytes);
+    expectShows(t, s);
+    for (int row = 1; row < 24; ++row)
+      for (int c = 80; c < columns; ++c) {
+        const VTermScreenCell cell = t.cell(row, c);
+        ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+            << "row " << row << " column " << c << " of " << columns;
+      }
+    if (columns == 80) {
+      // Erasing sequences (EL, ECH): only for the status line.
+      std::size_t erases = 0;
+      for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+           at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+        if (end != std::string::npos && (bytes[end] == 'K' || bytes[end] == 'X')) ++erases;
+      }
+      EXPECT_LE(erases, 1u) << testing::PrintToString(bytes);
+    }
+  }
+}
+
 TEST(Renderer, RowsMovedSidewaysAreShiftedNotRedrawn) {
   // The page scrolled one column to the right and back (the text moves left, then
   // right): each row is shifted on the terminal and only the cells it opens are drawn.
