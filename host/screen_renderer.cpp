@@ -452,7 +452,11 @@ void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
   int bestShift = 0, bestAfter = differing;
   for (int d = -LongestShift; d <= LongestShift; ++d) {
     if (d == 0) continue;
-    // d > 0: the cells moved left by d (cell c now shows what c + d showed).
+    // d > 0: the cells moved left by d (cell c now shows what c + d showed). A shift
+    // that does not hold at two of three sample cells is not worth counting.
+    int held = 0;
+    for (const int c : {20, 40, 60}) held += shown[c + d] == cellAt(c);
+    if (held < 2) continue;
     int after = d > 0 ? d : -d; // the cells the shift opens are drawn
     for (int c = 0; c < ScreenColumns && after < bestAfter; ++c) {
       const int from = c + d;
@@ -491,6 +495,7 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
   int last = visibleColumns_ - 1;
   if (caps_.lastCellWraps && row == termRows_ - 1 && last == termColumns_ - 1) --last;
   int c = 0;
+  int penAttr = -1; // the attribute the pen was last set for in this row
   while (c <= last) {
     if (shown[c] == cellAt(c)) {
       ++c;
@@ -514,7 +519,8 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
         const bool toLineEnd = k + n == ScreenColumns && termColumns_ == ScreenColumns;
         const int enough = toLineEnd ? EraseLineEnd : atEnd ? EraseAtEnd : EraseInside;
         if ((toLineEnd || caps_.eraseChars) && n >= enough) {
-          setPen(p);
+          if (attr != penAttr) setPen(p);
+          penAttr = attr;
           if (toLineEnd) {
             out_ += "\x1b[K"; // to the end of the line, which is column 80
           } else {
@@ -528,7 +534,8 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
           continue;
         }
       }
-      setPen(p);
+      if (attr != penAttr) setPen(p);
+      penAttr = attr;
       out_ += glyphs_[ch];
       shown[k] = cellAt(k);
       ++k;
@@ -617,7 +624,5 @@ std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& 
     out_ += '\a';
     pendingBell_ = false;
   }
-  std::string result;
-  result.swap(out_);
-  return result;
+  return out_; // a copy: out_ keeps its room for the next frame
 }

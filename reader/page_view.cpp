@@ -35,15 +35,7 @@ std::uint8_t textByte(std::size_t offset) {
 }
 
 void writeBlanks(std::uint8_t column, std::uint8_t row, std::uint8_t attr, unsigned count) {
-  if (count == 0) return;
-  fastWrite(column, row, attr, fillString(' ', static_cast<std::uint8_t>(count)));
-}
-
-ShortString entryText(const DictionaryEntry& e) {
-  ShortString s;
-  s.length = e.length;
-  for (unsigned i = 0; i < e.length; ++i) s.chars[i] = e.chars[i];
-  return s;
+  fastFill(column, row, attr, ' ', static_cast<std::uint8_t>(count));
 }
 
 // The number of text rows less one: how far a page move goes.
@@ -117,8 +109,6 @@ void layOutLine(std::uint16_t n, std::uint8_t row, LineColumns* columns) {
   }
   if (draw) fastWrite(1, row, state.normalAttr, state.marginText);
 
-  ShortString one;
-  one.length = 1;
   for (; textByte(p) != LineEnd; ++p) {
     const std::uint8_t b = textByte(p);
     if (isFormatCode(b)) {
@@ -141,15 +131,14 @@ void layOutLine(std::uint16_t n, std::uint8_t row, LineColumns* columns) {
     } else if (isDictionaryCodeHere(b)) {
       const DictionaryEntry& e = dictionaryEntry(b);
       if (col + e.length <= ScreenColumns + 1u) {
-        if (draw) fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, entryText(e));
+        if (draw) fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, e.text());
         at.place(e.length, col, e.length);
         col += e.length;
       } else {
         at.place(e.length, 0, 0);
       }
     } else if (b != SectionMark && col <= ScreenColumns) {
-      one.chars[0] = b;
-      if (draw) fastWrite(static_cast<std::uint8_t>(col), row, state.currentAttr, one);
+      if (draw) fastFill(static_cast<std::uint8_t>(col), row, state.currentAttr, b, 1);
       at.place(1, col, 1);
       ++col;
     } else {

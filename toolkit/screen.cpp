@@ -119,8 +119,21 @@ void restoreBlink(std::uint8_t displayKind) {
 }
 
 void fastWrite(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortString& text) {
+  fastWrite(column, row, attr, ::text(text));
+}
+
+void fastWrite(std::uint8_t column, std::uint8_t row, std::uint8_t attr, std::string_view text) {
   std::size_t offset = cellOffset(column, row);
-  for (unsigned i = 0; i < text.length; ++i, offset += 2) storeCell(offset, text.chars[i], attr);
+  for (const char ch : text) {
+    storeCell(offset, static_cast<std::uint8_t>(ch), attr);
+    offset += 2;
+  }
+}
+
+void fastFill(std::uint8_t column, std::uint8_t row, std::uint8_t attr, std::uint8_t ch,
+              unsigned count) {
+  std::size_t offset = cellOffset(column, row);
+  for (unsigned i = 0; i < count; ++i, offset += 2) storeCell(offset, ch, attr);
 }
 
 void writeAt(std::uint8_t column, std::uint8_t row, std::uint8_t fg, std::uint8_t bg,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "toolkit/short_string.h"
 
@@ -20,6 +21,11 @@ void setBlinkOff(std::uint8_t displayKind);
 void restoreBlink(std::uint8_t displayKind);
 
 void fastWrite(std::uint8_t column, std::uint8_t row, std::uint8_t attr, const ShortString& text);
+// The same for characters that are not a string of their own (a dictionary entry, one
+// character), and for count copies of one character.
+void fastWrite(std::uint8_t column, std::uint8_t row, std::uint8_t attr, std::string_view text);
+void fastFill(std::uint8_t column, std::uint8_t row, std::uint8_t attr, std::uint8_t ch,
+              unsigned count);
 void writeAt(std::uint8_t column, std::uint8_t row, std::uint8_t fg, std::uint8_t bg,
              const ShortString& text);
 void writeCenteredBetween(std::uint8_t left, std::uint8_t right, std::uint8_t row, std::uint8_t fg,
