@@ -7,7 +7,8 @@
 //   terminal_vs_less [presses [rows...]]      (default 40 presses of each key; 25 50 200)
 //
 // OCTAVO_BENCH_WRAP runs the reader under a command (blank-separated words, the book's
-// path appended): "strace -f -o /tmp/trace", "valgrind --tool=callgrind", "perf record".
+// path appended): "strace -f -o /tmp/trace", "valgrind --tool=callgrind", "perf record";
+// OCTAVO_BENCH_WRAP_LESS less. OCTAVO_BENCH_KEYS=down or pgdn presses only that key.
 #include <vterm.h>
 
 #include <algorithm>
@@ -238,7 +239,11 @@ Result measure(const Program& p, int firstRow, const std::string& firstText, int
   double ms = 0;
   std::vector<double> times;
   double cpu = 0;
-  for (int i = 0; i < presses; ++i) {
+  // OCTAVO_BENCH_KEYS=down or pgdn: only that key (for a profile of one key).
+  const char* only = std::getenv("OCTAVO_BENCH_KEYS");
+  const bool pgDn = !only || std::string(only) == "pgdn";
+  const bool down = !only || std::string(only) == "down";
+  for (int i = 0; i < presses && pgDn; ++i) {
     if (i > 0 && i % pagesInText == 0) pty.press(homeKey, bytes, ms);
     const double before = pty.cpuMs();
     pty.press("\x1b[6~", bytes, ms);
@@ -251,10 +256,10 @@ Result measure(const Program& p, int firstRow, const std::string& firstText, int
   pty.press(homeKey, bytes, ms);
   times.clear();
   cpu = 0;
-  const std::string down = pty.sawApplicationCursorKeys() ? "\x1bOB" : "\x1b[B";
-  for (int i = 0; i < presses; ++i) {
+  const std::string downKey = pty.sawApplicationCursorKeys() ? "\x1bOB" : "\x1b[B";
+  for (int i = 0; i < presses && down; ++i) {
     const double before = pty.cpuMs();
-    pty.press(down, bytes, ms);
+    pty.press(downKey, bytes, ms);
     cpu += pty.cpuMs() - before;
     if (std::getenv("OCTAVO_BENCH_VERBOSE"))
       std::fprintf(stderr, "%s Down %zu bytes %.2f ms\n", p.name.c_str(), bytes, ms);
@@ -337,12 +342,17 @@ int main(int argc, char** argv) {
     chmod(bookPath.c_str(), 0755);
   }
 
-  std::vector<std::string> readerArgv;
-  if (const char* wrap = std::getenv("OCTAVO_BENCH_WRAP")) {
-    std::istringstream words(wrap);
-    for (std::string w; words >> w;) readerArgv.push_back(w);
-  }
-  readerArgv.push_back(bookPath);
+  auto wrapped = [](const char* variable, std::vector<std::string> command) {
+    std::vector<std::string> out;
+    if (const char* wrap = std::getenv(variable)) {
+      std::istringstream words(wrap);
+      for (std::string w; words >> w;) out.push_back(w);
+    }
+    out.insert(out.end(), command.begin(), command.end());
+    return out;
+  };
+  const std::vector<std::string> readerArgv = wrapped("OCTAVO_BENCH_WRAP", {bookPath});
+  const std::vector<std::string> lessArgv = wrapped("OCTAVO_BENCH_WRAP_LESS", {"less", textPath});
   for (const int rows : sizes) {
     Rows = rows;
     // The reader shows lines 1 to rows - 2 on rows 2 to rows - 1; less shows lines 1 to
@@ -351,7 +361,7 @@ int main(int argc, char** argv) {
     const Result reader =
         measure({"reader", readerArgv}, rows - 2, text[rows - 3], presses, pages, "\x1b[H", "q");
     const Result less =
-        measure({"less", {"less", textPath}}, rows - 2, text[rows - 2], presses, pages, "g", "q");
+        measure({"less", lessArgv}, rows - 2, text[rows - 2], presses, pages, "g", "q");
     printTable(presses, reader, less);
   }
   std::remove(textPath.c_str());

@@ -78,9 +78,13 @@ void ScreenRenderer::resize(int terminalRows, int terminalColumns) {
 }
 
 void ScreenRenderer::forget() {
-  shown_.assign(static_cast<std::size_t>(rows_) * ScreenColumns, Unknown);
-  exact_.assign(static_cast<std::size_t>(rows_), 0);
-  shownBytes_.assign(static_cast<std::size_t>(rows_) * RowBytes, 0);
+  shownRows_.resize(static_cast<std::size_t>(rows_));
+  rowSlot_.resize(static_cast<std::size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) {
+    rowSlot_[static_cast<std::size_t>(r)] = r;
+    std::fill(std::begin(shown(r).cells), std::end(shown(r).cells), Unknown);
+    shown(r).exact = false;
+  }
   scrolls_.clear();
   clearFirst_ = true;
   penKnown_ = false;
@@ -242,54 +246,33 @@ void ScreenRenderer::scrollRows(int top, int bottom, int count, bool down,
   out_ += down ? 'L' : 'M';
   out_ += "\x1b[r";
   curRow_ = curColumn_ = 0; // resetting the region homes the cursor
-  auto rowAt = [this](int r) {
-    return shown_.begin() + static_cast<std::ptrdiff_t>(r) * ScreenColumns;
-  };
-  auto bytesAt = [this](int r) {
-    return shownBytes_.begin() +
-           static_cast<std::ptrdiff_t>(r) * static_cast<std::ptrdiff_t>(RowBytes);
-  };
-  auto exactAt = [this](int r) { return exact_.begin() + r; };
+  const auto first = rowSlot_.begin() + top, end = rowSlot_.begin() + bottom + 1;
   if (down) {
-    std::copy_backward(rowAt(top), rowAt(bottom + 1 - count), rowAt(bottom + 1));
-    std::fill(rowAt(top), rowAt(top + count), Unknown);
-    std::copy_backward(bytesAt(top), bytesAt(bottom + 1 - count), bytesAt(bottom + 1));
-    std::copy_backward(exactAt(top), exactAt(bottom + 1 - count), exactAt(bottom + 1));
+    std::rotate(first, end - count, end);
     markOpened(top, top + count - 1, pageColoured, openAttr);
   } else {
-    std::copy(rowAt(top + count), rowAt(bottom + 1), rowAt(top));
-    std::fill(rowAt(bottom + 1 - count), rowAt(bottom + 1), Unknown);
-    std::copy(bytesAt(top + count), bytesAt(bottom + 1), bytesAt(top));
-    std::copy(exactAt(top + count), exactAt(bottom + 1), exactAt(top));
+    std::rotate(first, first + count, end);
     markOpened(bottom + 1 - count, bottom, pageColoured, openAttr);
   }
 }
 
 void ScreenRenderer::markOpened(int first, int last, bool blankIn, std::uint8_t attr) {
   for (int r = first; r <= last; ++r) {
-    const auto ru = static_cast<std::size_t>(r);
-    if (!blankIn) {
-      exact_[ru] = 0; // shown_ holds Unknown there
-      continue;
-    }
-    const std::uint32_t blank = static_cast<std::uint32_t>(attr) << 8 | ' ';
-    std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(ru * ScreenColumns), ScreenColumns,
-                blank);
+    ShownRow& row = shown(r);
+    row.exact = blankIn;
+    std::fill(std::begin(row.cells), std::end(row.cells),
+              blankIn ? static_cast<std::uint32_t>(attr) << 8 | ' ' : Unknown);
+    if (!blankIn) continue;
     for (std::size_t i = 0; i < RowBytes; i += 2) {
-      shownBytes_[ru * RowBytes + i] = ' ';
-      shownBytes_[ru * RowBytes + i + 1] = attr;
+      row.bytes[i] = ' ';
+      row.bytes[i + 1] = attr;
     }
-    exact_[ru] = 1;
   }
 }
 
 bool ScreenRenderer::rowShows(int row, const std::uint8_t* rowMemory) const {
-  const auto r = static_cast<std::size_t>(row);
-  return exact_[r] && std::memcmp(rowMemory, &shownBytes_[r * RowBytes], RowBytes) == 0;
-}
-
-void ScreenRenderer::setRowsInexact(int first, int last) {
-  for (int r = first; r <= last; ++r) exact_[static_cast<std::size_t>(r)] = 0;
+  const ShownRow& r = shown(row);
+  return r.exact && std::memcmp(rowMemory, r.bytes, RowBytes) == 0;
 }
 
 bool ScreenRenderer::applyScrolls(const std::uint8_t* memory) {
@@ -333,8 +316,8 @@ void ScreenRenderer::detectScroll(const std::uint8_t* memory) {
   for (std::size_t r = 0; r < rows; ++r) {
     const std::uint8_t* mem = memory + r * RowBytes;
     now[r] = rowHash(mem);
-    if (exact_[r]) {
-      was[r] = rowHash(&shownBytes_[r * RowBytes]);
+    if (shown(static_cast<int>(r)).exact) {
+      was[r] = rowHash(shown(static_cast<int>(r)).bytes);
       known.emplace_back(was[r], static_cast<int>(r));
     }
     int lastUsed = ScreenColumns;
@@ -344,7 +327,7 @@ void ScreenRenderer::detectScroll(const std::uint8_t* memory) {
   // Row r now matches what row `from` showed.
   auto matches = [&](int r, int from) {
     const auto f = static_cast<std::size_t>(from);
-    return exact_[f] && now[static_cast<std::size_t>(r)] == was[f];
+    return shown(from).exact && now[static_cast<std::size_t>(r)] == was[f];
   };
   // The shifts worth trying: those that bring some changed row's new contents from where
   // the terminal shows them now (positive: the rows move up), counted by the rows they
@@ -437,7 +420,7 @@ void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
     return; // on a wider terminal the shift would move cells beyond column 80
   constexpr int LongestShift = 8;
   const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * 160;
-  std::uint32_t* shown = &shown_[static_cast<std::size_t>(row) * ScreenColumns];
+  std::uint32_t* shown = this->shown(row).cells;
   auto cellAt = [mem](int c) -> std::uint32_t {
     return static_cast<std::uint32_t>(mem[c * 2 + 1]) << 8 | mem[c * 2];
   };
@@ -474,7 +457,7 @@ void ScreenRenderer::shiftRow(int row, const std::uint8_t* memory) {
   out_ += "\x1b[";
   if (n > 1) appendNumber(out_, n);
   out_ += bestShift > 0 ? 'P' : '@';
-  exact_[static_cast<std::size_t>(row)] = 0;
+  this->shown(row).exact = false;
   if (bestShift > 0) {
     std::copy(shown + n, shown + ScreenColumns, shown);
     std::fill(shown + ScreenColumns - n, shown + ScreenColumns, Unknown);
@@ -488,7 +471,7 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
   const std::uint8_t* mem = memory + static_cast<std::size_t>(row) * RowBytes;
   if (rowShows(row, mem)) return;
   shiftRow(row, memory);
-  std::uint32_t* shown = &shown_[static_cast<std::size_t>(row) * ScreenColumns];
+  std::uint32_t* shown = this->shown(row).cells;
   auto cellAt = [mem](int c) -> std::uint32_t {
     return static_cast<std::uint32_t>(mem[c * 2 + 1]) << 8 | mem[c * 2];
   };
@@ -544,9 +527,9 @@ void ScreenRenderer::drawRow(int row, const std::uint8_t* memory, bool blinkEnab
     c = end + 1;
   }
   // Every cell up to `last` now shows what memory holds.
-  const auto r = static_cast<std::size_t>(row);
-  exact_[r] = last == ScreenColumns - 1;
-  if (exact_[r]) std::memcpy(&shownBytes_[r * RowBytes], mem, RowBytes);
+  ShownRow& now = this->shown(row);
+  now.exact = last == ScreenColumns - 1;
+  if (now.exact) std::memcpy(now.bytes, mem, RowBytes);
 }
 
 void ScreenRenderer::placeCursor(const VideoState& v) {
@@ -612,8 +595,8 @@ std::string ScreenRenderer::frame(const std::uint8_t* memory, const VideoState& 
     for (int r = 0; r < rows_; ++r)
       for (int c = 0; c < ScreenColumns; ++c)
         if (memory[r * 160 + c * 2 + 1] & 0x80) {
-          shown_[static_cast<std::size_t>(r) * ScreenColumns + c] = Unknown;
-          exact_[static_cast<std::size_t>(r)] = 0;
+          shown(r).cells[c] = Unknown;
+          shown(r).exact = false;
         }
     blinkShown_ = video.blinkEnabled;
   }

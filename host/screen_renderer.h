@@ -84,17 +84,28 @@ private:
 
   // Whether the row shows exactly these 160 bytes of video memory (every cell known).
   bool rowShows(int row, const std::uint8_t* rowMemory) const;
-  void setRowsInexact(int first, int last); // rows first..last, inclusive
 
   TerminalCaps caps_;
   int rows_;
   int termRows_ = 25, termColumns_ = 80;
   int visibleRows_ = 25, visibleColumns_ = 80;
-  std::vector<std::uint32_t> shown_; // attr << 8 | char, or Unknown
-  // Per row: every cell of shown_ is known, and shownBytes_ holds the row as video
-  // memory bytes, so that an unchanged row is found by one comparison of 160 bytes.
-  std::vector<std::uint8_t> exact_;
-  std::vector<std::uint8_t> shownBytes_;
+  // What a row of the terminal shows. A scroll moves rows by renumbering them
+  // (rowSlot_), not by copying what they show.
+  struct ShownRow {
+    std::uint32_t cells[80]; // attr << 8 | char, or Unknown
+    // exact: every cell is known and bytes holds the row as video memory bytes, so
+    // that an unchanged row is found by one comparison of 160 bytes.
+    bool exact;
+    std::uint8_t bytes[160];
+  };
+  std::vector<ShownRow> shownRows_;
+  std::vector<int> rowSlot_; // terminal row to its entry of shownRows_
+  ShownRow& shown(int row) {
+    return shownRows_[static_cast<std::size_t>(rowSlot_[static_cast<std::size_t>(row)])];
+  }
+  const ShownRow& shown(int row) const {
+    return shownRows_[static_cast<std::size_t>(rowSlot_[static_cast<std::size_t>(row)])];
+  }
   Pen pens_[2][256]; // penOf by blinking and attribute
   std::vector<RendererScroll> scrolls_;
   std::string glyphs_[256];
