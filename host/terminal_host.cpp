@@ -402,7 +402,26 @@ int msUntil(Clock::time_point t) {
 
 // Draws, reads and decodes keys until the deadline (none: until a key), returning
 // early when a key or a break arrives if `untilKey`.
+// While the program works and only asks whether a key is waiting (search, export,
+// printing: once a line), a look at the terminal costs a system call: it looks at
+// most once every LookInterval, far below what a person notices and below the Esc
+// delay; in between the answer stands (keys already read wait in the keyboard
+// buffer). A pending Esc sequence is looked at every time.
+constexpr auto LookInterval = std::chrono::milliseconds(2);
+Clock::time_point lastLook;
+
+bool lookDue() {
+  const Clock::time_point now = Clock::now();
+  if (now - lastLook < LookInterval && !decoderPending(decoder)) return false;
+  lastLook = now;
+  return true;
+}
+
 void pump(int timeoutMs, bool untilKey) {
+  if (timeoutMs == 0 && !lookDue()) {
+    takeSignals();
+    return;
+  }
   const bool forever = timeoutMs < 0;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(forever ? 0 : timeoutMs);
