@@ -40,6 +40,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int Columns = 80;
 int Rows = 25; // of the run being measured
 constexpr int TextLines = 1790;
+constexpr int FirstScreenStarts = 15;
 constexpr int QuietMs = 40; // no output for this long: the program has finished drawing
 
 double msSince(Clock::time_point t) {
@@ -276,6 +277,25 @@ Result measure(const Program& p, int firstRow, const std::string& firstText, int
   return r;
 }
 
+// The time to the first full screen, the middle of `starts` starts of each program,
+// the two taking turns (the machine is shared: turns see the same moments).
+void firstScreens(const Program& reader, const std::string& readerText, const Program& less,
+                  const std::string& lessText, int starts, Result& r, Result& l) {
+  std::vector<double> a, b;
+  for (int i = 0; i < starts; ++i) {
+    {
+      Pty pty(reader);
+      a.push_back(pty.waitForRow(Rows - 2, readerText));
+    }
+    {
+      Pty pty(less);
+      b.push_back(pty.waitForRow(Rows - 2, lessText));
+    }
+  }
+  r.firstScreenMs = median(a);
+  l.firstScreenMs = median(b);
+}
+
 void printTable(int presses, const Result& reader, const Result& less) {
   std::printf("| measure (80 x %d pty, xterm-256color, %d presses each) | reader | less | "
               "reader / less |\n",
@@ -290,7 +310,8 @@ void printTable(int presses, const Result& reader, const Result& less) {
     else
       std::printf("| %s | %s | %s | - |\n", what, fa, fb);
   };
-  row("time to the first full screen (ms)", reader.firstScreenMs, less.firstScreenMs, 1);
+  row("time to the first full screen, median of 15 starts (ms)", reader.firstScreenMs,
+      less.firstScreenMs, 2);
   row("bytes written per PgDn", reader.bytesPerPgDn, less.bytesPerPgDn, 0);
   row("time per PgDn, key to last byte, median (ms)", reader.msPerPgDn, less.msPerPgDn, 2);
   row("CPU per PgDn, mean (ms)", reader.cpuPerPgDn, less.cpuPerPgDn, 3);
@@ -358,10 +379,11 @@ int main(int argc, char** argv) {
     // The reader shows lines 1 to rows - 2 on rows 2 to rows - 1; less shows lines 1 to
     // rows - 1. A PgDn moves a screen less one line or so: stay clear of the end.
     const int pages = (TextLines - rows) / rows - 1;
-    const Result reader =
+    Result reader =
         measure({"reader", readerArgv}, rows - 2, text[rows - 3], presses, pages, "\x1b[H", "q");
-    const Result less =
-        measure({"less", lessArgv}, rows - 2, text[rows - 2], presses, pages, "g", "q");
+    Result less = measure({"less", lessArgv}, rows - 2, text[rows - 2], presses, pages, "g", "q");
+    firstScreens({"reader", readerArgv}, text[rows - 3], {"less", lessArgv}, text[rows - 2],
+                 FirstScreenStarts, reader, less);
     printTable(presses, reader, less);
   }
   std::remove(textPath.c_str());
