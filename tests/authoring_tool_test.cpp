@@ -23,27 +23,13 @@
 #include "book/book_header.h"
 #include "book/book_image.h"
 #include "book/text_block.h"
+#include "tests/support/tool_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string output; // standard output and standard error together
-};
-
-CommandRun run(const std::string& command) {
-  CommandRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+const auto run = runCommand;
 
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -12,35 +12,16 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/tool_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string output; // standard output and standard error together
-};
+const auto run = runCommand;
 
-CommandRun run(const std::string& command) {
-  CommandRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string readText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+const auto readText = readTextFile;
+const auto writeText = writeTextFile;
 
 // The least a reader page holds: the places of the title and of the book.
 const char* const MinimalPage =
