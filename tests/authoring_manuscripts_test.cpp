@@ -263,8 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
         VolumeCase{"ThreeWithAChapterLongerThanOne", {300, 300, 300, 2000, 300, 300}, 3, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// pandoc's Markdown from a page of HTML: headings with ids (and a menu name from
-// data-menu), emphasis, a quotation of two paragraphs, a list, a hard break, a link.
+// pandoc's Markdown from a page of HTML, made as the handbook says: headings with ids
+// (and a menu name from data-menu), emphasis, a quotation of two paragraphs, a list, a
+// hard break, a link, and dashes. pandoc's smart punctuation would write a dash as
+// hyphens the book shows as they are (--- for an em dash, -- for an en dash), so the
+// handbook turns it off and the dashes reach octavo, which writes its own stand-ins.
 TEST(Pandoc, ConvertedHtmlBuildsAndReadsRight) {
   ScratchFolder dir;
   writeTextFile(
@@ -272,7 +275,7 @@ TEST(Pandoc, ConvertedHtmlBuildsAndReadsRight) {
       "<html><head><title>Harbour Notes</title></head><body>\n"
       "<h1 id=\"harbour\">The Harbour</h1>\n"
       "<p>Boats come in <em>early</em> and leave <strong>late</strong>. The caf\xC3\xA9 "
-      "opens at six.</p>\n"
+      "opens at six &mdash; or seven, 1914&ndash;1918.</p>\n"
       "<blockquote><p>First quoted paragraph.</p><p>Second one.</p></blockquote>\n"
       "<ul><li>nets</li><li>ropes</li></ul>\n"
       "<h1 id=\"keeper\" data-menu=\"Keeper's year\">The Keeper's Year at the Lighthouse</h1>\n"
@@ -280,7 +283,7 @@ TEST(Pandoc, ConvertedHtmlBuildsAndReadsRight) {
       "<h2 id=\"sub\">A smaller part</h2>\n"
       "<p>See <a href=\"https://example.org/\">the site</a>.</p>\n"
       "</body></html>\n");
-  for (const char* format : {"commonmark_x", "gfm"}) {
+  for (const char* format : {"commonmark_x-smart", "gfm"}) {
     SCOPED_TRACE(format);
     const CommandRun converted = runCommand("pandoc -s -f html -t " + std::string(format) + " " +
                                             dir.at("harbour.html") + " -o " + dir.at("harbour.md"));
@@ -288,21 +291,25 @@ TEST(Pandoc, ConvertedHtmlBuildsAndReadsRight) {
     const CommandRun built =
         runCommand(tool("build " + dir.at("harbour.md") + " -o " + dir.at("harbour")));
     ASSERT_EQ(built.exitCode, 0) << built.output << readTextFile(dir.at("harbour.md"));
-    EXPECT_EQ(built.output, "");
+    EXPECT_TRUE(contains(built.output, "warning: 1 \xC3\x97 \xE2\x80\x94 (U+2014) written as --\n"))
+        << built.output;
+    EXPECT_TRUE(contains(built.output, "warning: 1 \xC3\x97 \xE2\x80\x93 (U+2013) written as -\n"))
+        << built.output;
     const CommandRun listing = runCommand(tool("extract " + dir.at("harbour")));
     EXPECT_TRUE(contains(listing.output, "title: \"Harbour Notes\"")) << listing.output;
     const std::string keeper = "The Keeper's Year at the Lighthouse";
     // gfm has no attributes: there the heading is the menu item.
     const std::string item = std::string(format) == "gfm" ? keeper : "Keeper's year";
     EXPECT_TRUE(contains(listing.output, "  - {line: 2, item: \"The Harbour\"}\n"
-                                         "  - {line: 13, item: \"" +
+                                         "  - {line: 14, item: \"" +
                                              item + "\"}\n"))
         << listing.output;
     const std::vector<std::string> expected = {
         "~",
         "**The Harbour**",
         "",
-        "Boats come in *early* and leave **late**. The caf\xC3\xA9 opens at six.",
+        "Boats come in *early* and leave **late**. The caf\xC3\xA9 opens at six -- or seven,",
+        "1914-1918.",
         "",
         "    First quoted paragraph.",
         "",
