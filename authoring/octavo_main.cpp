@@ -261,7 +261,7 @@ static int runOctavo(int argc, char** argv) {
                    "Plain text: a line of the Info box (may be given up to 10 times)")
       ->allow_extra_args(false);
   build->add_option("--heading", reading.text.headingPattern,
-                    "Plain text: a regular expression for the lines that start a section");
+                    "Plain text: a regular expression that the whole of a heading line must match");
   bool inVolumes = false;
   build->add_flag("--volumes", inVolumes,
                   "Write a book too long for one as volumes OUT-1, OUT-2, ...");
