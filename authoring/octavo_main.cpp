@@ -107,6 +107,17 @@ int readSource(ToolFiles& files, const std::string& path, const SourceReading& h
   for (const SourceError& w : book.warnings)
     std::fprintf(stderr, "%s\n",
                  formatSourceError(name, plainText ? converted.toText(w) : w).c_str());
+  // A heading pattern of the author's own that no line matches would leave the book
+  // without its contents, silently.
+  if (plainText && t.headingPattern != DefaultHeadingPattern && converted.headings == 0) {
+    const std::string unmatched = "--heading " + t.headingPattern +
+                                  " matches no line of the text (the whole line must match)";
+    if (how.options.strict)
+      return fail(ExitLimit,
+                  name + ": " + unmatched + " (without --strict: a book without sections)");
+    std::fprintf(stderr, "%s: warning: %s: the book has no sections\n", name.c_str(),
+                 unmatched.c_str());
+  }
   return ExitDone;
 }
 

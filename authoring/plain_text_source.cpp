@@ -211,6 +211,7 @@ bool plainTextToSource(std::string_view text, const PlainTextOptions& options, P
                            std::regex_match(trimmed.begin(), trimmed.end(), heading) &&
                            !starBreak(trimmed);
     w.textLine(lines[k], textLine, isHeading);
+    if (isHeading) ++out.headings;
     if (isHeading && trimmed.size() > MenuRoom) {
       // Named in the menu by its first words; the heading itself stays whole.
       const std::string name = shortMenuName(trimmed);

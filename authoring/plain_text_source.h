@@ -30,6 +30,7 @@ struct PlainTextSource {
     std::vector<int> added;
   };
   std::vector<Line> lines;
+  int headings = 0; // lines taken as headings
 
   // A fault's place in the source moved to its place in the text.
   SourceError toText(const SourceError& e) const;

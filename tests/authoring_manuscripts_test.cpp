@@ -115,6 +115,21 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
       << badPattern.output;
   EXPECT_FALSE(std::filesystem::exists(dir.at("bad")));
 
+  // A pattern that matches no whole line (it is not searched for within a line) leaves
+  // the book without a contents menu: said as a warning, an error with --strict.
+  const std::string partial = " --heading '^Scene'";
+  const CommandRun unmatched =
+      runCommand(tool("build " + dir.at("play.txt") + " -o " + dir.at("part") + partial));
+  EXPECT_EQ(unmatched.exitCode, 0) << unmatched.output;
+  EXPECT_EQ(unmatched.output, dir.at("play.txt") +
+                                  ": warning: --heading ^Scene matches no line of the text (the "
+                                  "whole line must match): the book has no sections\n");
+  const CommandRun strict = runCommand(
+      tool("build " + dir.at("play.txt") + " -o " + dir.at("strict") + partial + " --strict"));
+  EXPECT_EQ(strict.exitCode, 1) << strict.output;
+  EXPECT_TRUE(contains(strict.output, "--heading ^Scene matches no line")) << strict.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.at("strict")));
+
   // The options of plain text are not taken silently for a Markdown book.
   writeTextFile(dir.at("book.md"), "---\ntitle: A Play\n---\ntext\n");
   const CommandRun markdown =
