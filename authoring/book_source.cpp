@@ -321,6 +321,8 @@ struct Reader {
       const bool same = wrote == text.substr(start, at - start) ||
                         (cp == 0xFFFD && wrote == std::string_view("\0", 1));
       const int place = column + (source.empty() ? 0 : o.offset);
+      // A NUL, which the parser reads as U+FFFD, was reported by the scan already.
+      if (cp == 0xFFFD && wrote == std::string_view("\0", 1)) continue;
       if (!pcCodes(cp, same || o.length == 0 ? std::string_view() : wrote, !source.empty() && same,
                    line, place, codes))
         continue;

@@ -85,5 +85,14 @@ std::size_t findHeadingAttributes(std::string_view text, HeadingAttributes& attr
     while (start > 0 && text[start - 1] == ' ') --start;
     return start;
   }
+  // A block that was meant as a menu name but does not read as one (a quotation mark
+  // left open, a blank around "=") would otherwise stand in the heading as text.
+  const std::size_t menu = text.rfind("{menu");
+  std::size_t sign = menu == std::string_view::npos ? menu : menu + 5;
+  while (sign < end && text[sign] == ' ') ++sign;
+  if (menu != std::string_view::npos && (menu == 0 || text[menu - 1] == ' ') && sign < end &&
+      text[sign] == '=')
+    error = "the block " + std::string(text.substr(menu, end - menu)) +
+            " does not read as a menu name: write it as {menu=\"Short name\"}";
   return std::string_view::npos;
 }

@@ -233,6 +233,24 @@ TEST_P(SourceErrors, AreReportedWithTheirPlace) {
   EXPECT_NE(e.message.find(c.says), std::string::npos) << allErrors(p);
 }
 
+// A NUL is one fault, at its place: the parser's U+FFFD for it is not a second one.
+TEST(SourceErrors, ANulIsOneFaultAtItsPlace) {
+  const Parsed p = parse(Front + std::string("ab\0cd\n", 6));
+  ASSERT_FALSE(p.ok);
+  ASSERT_EQ(p.errors.size(), 1u) << allErrors(p);
+  EXPECT_EQ(p.errors[0].line, 5);
+  EXPECT_EQ(p.errors[0].column, 3);
+  EXPECT_EQ(p.errors[0].message, "control character U+0000 in the text");
+}
+
+// Braces that are the heading's own text stay in it, "{menu}" too.
+TEST(SourceHeadings, BracesOfTheHeadingsOwnStayInIt) {
+  const Parsed p = parse(Front + "# The {menu} key\n\ntext\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  ASSERT_EQ(p.book.spec.sections.size(), 1u);
+  EXPECT_EQ(p.book.spec.sections[0].menuItem, "The {menu} key");
+}
+
 std::string headings(int n) {
   std::string s;
   for (int k = 1; k <= n; ++k) s += "# S" + std::to_string(k) + "\n";
@@ -288,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"MenuNameTooLong", Front + "# Short {menu=\"" + std::string(41, 'm') + "\"}\n", 5,
                   1, "the menu name \"" + std::string(40, 'm') + "...\" has 41 characters"},
         ErrorCase{"MenuNameEmpty", Front + "# Short {menu=\"\"}\n", 5, 1, "is empty"},
+        ErrorCase{"MenuNameNotClosed", Front + "# Short {menu=\"Unclosed}\n", 5, 1,
+                  "the block {menu=\"Unclosed} does not read as a menu name: write it as "
+                  "{menu=\"Short name\"}"},
         ErrorCase{"UnknownHeadingAttribute", Front + "# Short {manu=\"S\"}\n", 5, 1,
                   "unknown heading attribute \"manu\""},
         ErrorCase{"MenuNameOnSubheading", Front + "## Sub {menu=\"S\"}\n", 5, 1,
