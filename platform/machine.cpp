@@ -2,6 +2,7 @@
 #include "platform/machine.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <string_view>
 
@@ -10,20 +11,29 @@
 namespace {
 MachineConfig current;
 
-struct AdapterName {
+// A setting's words and what each stands for.
+template <typename Value> struct Named {
   const char* name;
-  Adapter adapter;
+  Value value;
 };
-constexpr AdapterName AdapterNames[] = {
+
+constexpr Named<Adapter> AdapterNames[] = {
     {"vga", Adapter::Vga}, {"ega", Adapter::Ega}, {"cga", Adapter::Cga}, {"mono", Adapter::Mono}};
 
 // How exported text is written: the PC's bytes and line ends, or text for today's
-// editors.
-struct ExportName {
-  const char* name;
-  bool utf8;
-};
-constexpr ExportName ExportNames[] = {{"cp437", false}, {"utf-8", true}};
+// editors (true: UTF-8).
+constexpr Named<bool> ExportNames[] = {{"cp437", false}, {"utf-8", true}};
+
+// Looks word up in the table: false when it names nothing there.
+template <typename Value, std::size_t N>
+bool lookUp(const Named<Value> (&table)[N], std::string_view word, Value& value) {
+  for (const Named<Value>& n : table)
+    if (word == n.name) {
+      value = n.value;
+      return true;
+    }
+  return false;
+}
 
 constexpr int MinRows = 25;
 constexpr int MaxRows = 200; // 32 KB of screen memory at 160 bytes a row holds 204
@@ -39,18 +49,11 @@ void resetFiles();
 
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error) {
   config = MachineConfig{};
-  if (const char* d = std::getenv("OCTAVO_DISPLAY"); d && *d) {
-    bool known = false;
-    for (const auto& a : AdapterNames)
-      if (std::string_view(d) == a.name) {
-        config.adapter = a.adapter;
-        known = true;
-      }
-    if (!known) {
-      error =
-          std::string("OCTAVO_DISPLAY=") + d + " is not a display adapter (vga, ega, cga or mono)";
-      return false;
-    }
+  if (const char* d = std::getenv("OCTAVO_DISPLAY");
+      d && *d && !lookUp(AdapterNames, d, config.adapter)) {
+    error =
+        std::string("OCTAVO_DISPLAY=") + d + " is not a display adapter (vga, ega, cga or mono)";
+    return false;
   }
   const bool fixedRows = config.adapter == Adapter::Cga || config.adapter == Adapter::Mono;
   config.rows =
@@ -69,17 +72,10 @@ bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::stri
     config.rows = static_cast<int>(rows);
   }
   config.startMode = config.adapter == Adapter::Mono ? 7 : 3;
-  if (const char* e = std::getenv("OCTAVO_EXPORT"); e && *e) {
-    bool known = false;
-    for (const auto& x : ExportNames)
-      if (std::string_view(e) == x.name) {
-        config.exportUtf8 = x.utf8;
-        known = true;
-      }
-    if (!known) {
-      error = std::string("OCTAVO_EXPORT=") + e + " is not a way to write text (cp437 or utf-8)";
-      return false;
-    }
+  if (const char* e = std::getenv("OCTAVO_EXPORT");
+      e && *e && !lookUp(ExportNames, e, config.exportUtf8)) {
+    error = std::string("OCTAVO_EXPORT=") + e + " is not a way to write text (cp437 or utf-8)";
+    return false;
   }
   std::chrono::steady_clock::duration idle;
   return printerIdleFromEnvironment(idle, error);

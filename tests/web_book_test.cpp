@@ -44,17 +44,13 @@ std::string sourceWithRuns() {
 
 class WebBook : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char name[] = "/tmp/octavo_web_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { ASSERT_FALSE(dir.empty()) << "no scratch folder"; }
   std::string tool(const std::string& args) const {
     return std::string(OCTAVO_TOOL_PATH) + " " + args;
   }
-  std::string at(const std::string& file) const { return (dir / file).string(); }
-  fs::path dir;
+  std::string at(const std::string& file) const { return scratch.at(file); }
+  ScratchFolder scratch;
+  const fs::path& dir = scratch.path;
 };
 
 TEST_F(WebBook, CarriesTheBlocksByteForByteAndTheTitle) {
