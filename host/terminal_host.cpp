@@ -28,7 +28,6 @@
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
 
-int videoRows();
 
 namespace {
 

@@ -9,8 +9,6 @@
 
 std::uint8_t consoleAttr = 0x07;
 
-int videoRows();
-
 namespace {
 // Window, 0-based and inclusive.
 int winLeft = 0, winTop = 0, winRight = 79, winBottom = 24;

@@ -42,3 +42,6 @@ std::uint8_t consoleReadKeyByte();
 // Ctrl-Break: empties the keyboard buffer, writes "^C" and a line break at the
 // cursor, and ends the program with exit code 255 (the exit handlers run).
 [[noreturn]] void consoleBreak();
+
+// Back to power-on: the console as the machine starts (called by the machine's reset).
+void resetConsole();

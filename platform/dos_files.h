@@ -61,3 +61,6 @@ bool dosDelete(const char* name);
 // beside an old one is removed and the old one stays as it was, and a device or a
 // pipe is only closed.
 void dosDiscard(DosFile& file);
+
+// Back to power-on: no file open (called by the machine's reset).
+void resetFiles();

@@ -20,3 +20,6 @@ void keyboardClear();
 // on it the next time the program waits for or tests for a key.
 void keyboardRequestBreak();
 bool keyboardBreakRequested();
+
+// Back to power-on: an empty buffer, no break asked (called by the machine's reset).
+void resetKeyboard();

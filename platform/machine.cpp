@@ -6,7 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/console.h"
+#include "platform/dos_files.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/ports.h"
 #include "platform/printer_port.h"
+#include "platform/runtime.h"
+#include "platform/video_memory.h"
 
 namespace {
 MachineConfig current;
@@ -38,14 +44,6 @@ bool lookUp(const Named<Value> (&table)[N], std::string_view word, Value& value)
 constexpr int MinRows = 25;
 constexpr int MaxRows = 200; // 32 KB of screen memory at 160 bytes a row holds 204
 } // namespace
-
-void resetVideo(const MachineConfig& config);
-void resetPorts();
-void resetConsole();
-void resetKeyboard();
-void resetRuntime();
-void resetPrinter();
-void resetFiles();
 
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error) {
   config = MachineConfig{};

@@ -2,8 +2,7 @@
 #include "platform/ports.h"
 
 #include "platform/machine.h"
-
-void setBlinkFromModeRegister(bool blink);
+#include "platform/video_memory.h"
 
 namespace {
 std::vector<PortWrite> timerWrites;

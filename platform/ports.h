@@ -24,3 +24,6 @@ struct PortWrite {
 
 // Every write to the timer ports since the last machine reset, in order.
 const std::vector<PortWrite>& timerPortWrites();
+
+// Back to power-on: the ports as the machine starts (called by the machine's reset).
+void resetPorts();

@@ -51,3 +51,6 @@ bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::
 // port's status register; the USB printer class has no busy line, so usb is taken
 // as never busy).
 std::uint8_t pcStatusFromLinux(int status, bool usb);
+
+// Back to power-on: the printer port closed (called by the machine's reset).
+void resetPrinter();

@@ -49,3 +49,6 @@ void runExitHandlers();
 // page): called at the very end of haltProgram instead of leaving the process (the
 // hook must not return).
 void runtimeSetHaltHook(void (*hook)(int));
+
+// Back to power-on: the run time as the program starts (called by the machine's reset).
+void resetRuntime();

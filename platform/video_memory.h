@@ -41,6 +41,17 @@ void copyVideo(std::uint16_t segment, std::size_t from, std::size_t to, std::siz
 void fillVideoCells(std::uint16_t segment, std::size_t offset, std::size_t count, std::uint8_t ch,
                     std::uint8_t attr);
 
+// Text rows of the emulated screen.
+int videoRows();
+
+// Back to power-on for the adapter the machine has: a blank screen, the adapter's
+// start mode and cursor (called by the machine's reset).
+struct MachineConfig;
+void resetVideo(const MachineConfig& config);
+
+// The colour adapter's mode register switched blinking on or off (ports 3D8h).
+void setBlinkFromModeRegister(bool blink);
+
 // The whole of video memory, for the host that shows it.
 const std::uint8_t* videoMemory();
 std::uint8_t* videoMemoryForTests();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "host/script_host.h"
+#include "platform/video_memory.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "reader/command_loop.h"
@@ -15,7 +16,6 @@
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
 
-int videoRows();
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
 
-int videoRows();
 
 namespace {
 
