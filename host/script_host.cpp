@@ -14,7 +14,6 @@
 #include "platform/pc_keys.h"
 #include "platform/video_memory.h"
 
-
 namespace {
 
 std::vector<ScriptStep> steps;

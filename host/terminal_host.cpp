@@ -28,7 +28,6 @@
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -6,16 +6,15 @@
 #include <set>
 
 #include "host/script_host.h"
-#include "platform/video_memory.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
+#include "platform/video_memory.h"
 #include "reader/command_loop.h"
 #include "reader/reader_state.h"
 #include "reader/search.h"
 #include "tests/support/case_name.h"
 #include "tests/support/key_wait_snapshots.h"
 #include "tests/support/reader_harness.h"
-
 
 namespace {
 

@@ -21,7 +21,6 @@
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
 
-
 namespace {
 
 constexpr int FrameMs = 16; // a poll yields to the page at most 60 times a second

@@ -26,7 +26,6 @@
 #include "toolkit/keyboard.h"
 #include "toolkit/windows.h"
 
-
 namespace {
 
 struct ProgramEnded {

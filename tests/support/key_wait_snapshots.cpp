@@ -6,7 +6,6 @@
 #include "platform/keyboard_buffer.h"
 #include "platform/video_memory.h"
 
-
 namespace {
 
 HostOps wrapped;
