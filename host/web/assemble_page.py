@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Assembles the reader page: the page template with its script, the reader compiled
+"""Assembles the reader page: the page template with its scripts (one after another,
+in the order given, as one script), the reader compiled
 to WebAssembly (one script) and the PC ROM font as a bitmap, into one HTML file. What
 is left in it for octavo to fill in is the book's title and the book itself.
 
@@ -77,7 +78,8 @@ def font_bitmap(path, table):
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--template", required=True)
-    parser.add_argument("--script", required=True)
+    parser.add_argument("--script", required=True, action="append",
+                        help="a file of the page's script; the last one starts the page")
     parser.add_argument("--reader", required=True)
     parser.add_argument("--font", required=True)
     parser.add_argument("--glyphs", required=True)
@@ -85,11 +87,12 @@ def main():
     args = parser.parse_args()
 
     page = open(args.template, encoding="utf-8").read()
-    script = open(args.script, encoding="utf-8").read()
+    scripts = [(path, open(path, encoding="utf-8").read()) for path in args.script]
     reader = open(args.reader, encoding="utf-8").read()
-    for name, text in (("page script", script), ("reader", reader)):
+    for name, text in scripts + [("the reader", reader)]:
         if "</script" in text.lower():
-            sys.exit(f"the {name} holds </script, which would end its element early")
+            sys.exit(f"{name} holds </script, which would end its element early")
+    script = "\n".join(text for _, text in scripts)
     parts = {
         "<!--OCTAVO:FONT-->": font_bitmap(args.font, cp437_table(args.glyphs)),
         "<!--OCTAVO:PAGE-SCRIPT-->": script,

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int FrameMs = 16; // a poll yields to the page at most 60 times a second
 
-// The page's side of each operation (host/web/page.js, the object "reader").
+// The page's side of each operation (the Reader of host/web/page.js).
 // clang-format off
 EM_JS(void, pageFrame, (), { Module.octavoPage.frame(); });
 EM_ASYNC_JS(void, pageWait, (int timeoutMs), { await Module.octavoPage.waitKey(timeoutMs); });
