@@ -1,7 +1,7 @@
 // The book source: UTF-8 Markdown with a YAML front-matter block, turned into the
 // lines, sections and options of a book (BookSpec), every fault reported with its
 // line and column in the source. The format is described in authoring/README.md and
-// in `octavo build --help`.
+// in `octavo build --help` (book_format_help.cpp).
 #pragma once
 
 #include <string>
@@ -42,6 +42,3 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
 // "FILE:LINE:COLUMN: message", or "FILE:LINE:COLUMN: warning: message" (column left
 // out when 0, line too when 0).
 std::string formatSourceError(const std::string& file, const SourceError& e);
-
-// The text of `octavo build --help` that describes the format.
-extern const char* const BookSourceFormatHelp;

@@ -15,6 +15,7 @@
 #include "authoring/book_blocks.h"
 #include "authoring/book_check.h"
 #include "authoring/book_extract.h"
+#include "authoring/book_format_help.h"
 #include "authoring/book_source.h"
 #include "authoring/embedded_reader.h"
 #include "authoring/plain_text_source.h"

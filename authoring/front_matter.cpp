@@ -1,0 +1,299 @@
+// The front matter: each key of the YAML block checked and read, with the limits of
+// the texts and the ranges of the settings; an unknown key is answered with the known
+// key it is most likely a slip for.
+#include "authoring/front_matter.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "authoring/char_substitution.h"
+#include "authoring/cp437_map.h"
+#include "book/book_header.h"
+#include "host/cp437.h"
+
+namespace {
+
+// --- front matter --------------------------------------------------------------------
+
+constexpr const char* FrontMatterKeys[] = {"title",       "title-lines", "info",   "colour-scheme",
+                                           "menu-scheme", "left-margin", "output", "width"};
+
+// Edits (letters put in, taken out or changed) that turn a into b.
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The known key an unknown one is most likely a slip for (color-scheme: colour-scheme),
+// or nothing when none is close.
+std::string nearestKey(std::string_view key) {
+  std::string best;
+  if (key.size() > 64) return best;
+  std::size_t bestDistance = std::max<std::size_t>(2, key.size() / 3) + 1;
+  for (const char* known : FrontMatterKeys) {
+    const std::size_t d = editDistance(key, known);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = known;
+    }
+  }
+  return best;
+}
+
+struct FrontMatter {
+  SourceReader& r;
+  int firstLine; // file line of the YAML text's first line
+  int lastLine;  // file line of the closing "---"
+  BookSpec& spec;
+  unsigned& width;
+  bool haveTitle = false;
+  int widthLine = 0, widthColumn = 0; // where the page's width was set, the later of
+                                      // width and left-margin
+
+  int line(const YAML::Mark& m) const { return m.line < 0 ? firstLine : firstLine + m.line; }
+  int column(const YAML::Mark& m) const { return m.column < 0 ? 0 : m.column + 1; }
+  void error(const YAML::Node& n, const std::string& message) {
+    r.error(line(n.Mark()), column(n.Mark()), message);
+  }
+
+  // The source text of a one-line value that YAML read as a "key: value" pair, as in
+  // "- Press Q: the reader ends": the author meant the line as it stands.
+  bool lineAsWritten(const YAML::Node& n, std::string& text) const {
+    if (!n.IsMap() || n.size() != 1 || n.Style() == YAML::EmitterStyle::Flow) return false;
+    const auto kv = n.begin();
+    if (!kv->first.IsScalar() || !(kv->second.IsScalar() || kv->second.IsNull())) return false;
+    const YAML::Mark m = n.Mark();
+    if (m.line < 0 || m.column < 0) return false;
+    if (kv->second.IsScalar() && kv->second.Mark().line != m.line) return false;
+    const int ln = line(m);
+    if (ln < 1 || ln > static_cast<int>(r.lines.size())) return false;
+    std::string_view l = r.lines[static_cast<std::size_t>(ln - 1)];
+    if (static_cast<std::size_t>(m.column) >= l.size()) return false;
+    l.remove_prefix(static_cast<std::size_t>(m.column));
+    while (!l.empty() && (l.back() == ' ' || l.back() == '\t')) l.remove_suffix(1);
+    text = l;
+    return true;
+  }
+
+  // YAML takes a quotation mark that is never closed as running to the end of the
+  // front matter; the author meant a closed one.
+  bool quoteClosed(const YAML::Node& n) const {
+    const YAML::Mark m = n.Mark();
+    if (m.line < 0 || m.column < 0) return true;
+    const int first = line(m);
+    std::string_view l = r.sourceLine(first);
+    if (static_cast<std::size_t>(m.column) >= l.size()) return true;
+    const char quote = l[static_cast<std::size_t>(m.column)];
+    if (quote != '"' && quote != '\'') return true;
+    std::size_t at = static_cast<std::size_t>(m.column) + 1;
+    for (int ln = first; ln < lastLine; ++ln, at = 0) {
+      l = r.sourceLine(ln);
+      for (; at < l.size(); ++at) {
+        if (quote == '"' && l[at] == '\\') {
+          ++at;
+        } else if (l[at] == quote) {
+          if (quote == '\'' && at + 1 < l.size() && l[at + 1] == '\'') {
+            ++at; // '' stands for one quotation mark
+            continue;
+          }
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  bool text(const YAML::Node& n, const std::string& what, std::size_t limit, std::string& out) {
+    out.clear();
+    if (n.IsNull()) return true;
+    std::string s;
+    if (n.IsScalar())
+      s = n.Scalar();
+    else if (!lineAsWritten(n, s)) {
+      error(n, what + " must be a text (write it in double quotes)");
+      return false;
+    }
+    if (!quoteClosed(n)) {
+      error(n, what + ": the quotation mark that opens here is not closed");
+      return false;
+    }
+    bool ok = true;
+    const int ln = line(n.Mark());
+    const std::string_view src = r.sourceLine(ln);
+    for (std::size_t at = 0; at < s.size();) {
+      char32_t cp = 0;
+      if (!decodeUtf8(s, at, cp)) {
+        error(n, what + " is not UTF-8 text");
+        return false;
+      }
+      // The character's own place, when it stands on the value's first line.
+      std::string glyph;
+      appendUtf8(glyph, cp);
+      const std::size_t mark = static_cast<std::size_t>(std::max(0, column(n.Mark()) - 1));
+      const std::size_t found = mark < src.size() ? src.find(glyph, mark) : std::string_view::npos;
+      const int col =
+          found == std::string_view::npos ? column(n.Mark()) : static_cast<int>(found) + 1;
+      if (cp == '~') {
+        r.error(ln, col,
+                what + ": a tilde (~) cannot stand in a book: the reader uses it to mark sections");
+        ok = false;
+        continue;
+      }
+      if (cp < 32 || cp == 127) {
+        error(n, what + " holds control character " + hexCodePoint(cp));
+        ok = false;
+        continue;
+      }
+      const PcCharacter pc = pcCharacter(cp);
+      if (pc.fate == CharFate::StandIn) {
+        r.substituted(cp, pc.standIn, ln, col);
+        out += pc.standIn;
+      } else if (pc.fate != CharFate::NoCode) {
+        out += static_cast<char>(pc.code);
+      } else {
+        r.error(ln, col, what + ": " + describeCharacter(cp) + NoStandInHint);
+        ok = false;
+      }
+    }
+    if (out.size() > limit) {
+      error(n, what + " is " + std::to_string(out.size()) + " characters long; at most " +
+                   std::to_string(limit) + " fit");
+      ok = false;
+    }
+    return ok;
+  }
+
+  void list(const YAML::Node& n, const std::string& what, std::size_t count, std::size_t limit,
+            std::vector<std::string>& out) {
+    if (n.IsNull()) return;
+    if (!n.IsSequence()) {
+      error(n, what + " must be a list (lines starting with \"- \")");
+      return;
+    }
+    if (n.size() > count) {
+      error(n, what + ": " + std::to_string(n.size()) + " lines, " +
+                   std::to_string(n.size() - count) + " more than the " + std::to_string(count) +
+                   " a book holds");
+      return;
+    }
+    for (std::size_t k = 0; k < n.size(); ++k) {
+      std::string s;
+      if (text(n[k], what + " line " + std::to_string(k + 1), limit, s)) out.push_back(s);
+    }
+  }
+
+  bool number(const YAML::Node& n, const std::string& what, int low, int high, int& out) {
+    bool ok = n.IsScalar();
+    long v = 0;
+    if (ok) {
+      const std::string& s = n.Scalar();
+      char* end = nullptr;
+      v = std::strtol(s.c_str(), &end, 10);
+      ok = !s.empty() && end && *end == '\0';
+    }
+    if (!ok || v < low || v > high) {
+      error(n, what + " must be a whole number from " + std::to_string(low) + " to " +
+                   std::to_string(high));
+      return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+  }
+
+  void read(const YAML::Node& root) {
+    if (!root.IsMap()) {
+      if (!root.IsNull()) error(root, "the front matter must be a list of \"key: value\" lines");
+      return;
+    }
+    std::set<std::string> seen;
+    for (auto it = root.begin(); it != root.end(); ++it) {
+      const std::string key = it->first.IsScalar() ? it->first.Scalar() : "";
+      // YAML lets a key come twice; a setting given twice is a slip (and two lists
+      // would add up), so it is refused.
+      if (!key.empty() && !seen.insert(key).second) {
+        r.error(line(it->first.Mark()), column(it->first.Mark()), key + " is set twice");
+        continue;
+      }
+      // A copy: it->second lives in a proxy that ends with this statement.
+      const YAML::Node v = it->second;
+      int n = 0;
+      if (key == "title") {
+        haveTitle = true;
+        // A title of blanks shows as none on the status line.
+        if (text(v, "title", 30, spec.title) &&
+            spec.title.find_first_not_of(' ') == std::string::npos)
+          error(v.IsNull() ? YAML::Node(it->first) : v,
+                "the title is empty; a book needs one (at most 30 characters)");
+      } else if (key == "title-lines") {
+        list(v, "title-lines", MaxTitleLines, 40, spec.titleLines);
+      } else if (key == "info") {
+        list(v, "info", MaxInfoLines, 58, spec.infoLines);
+      } else if (key == "colour-scheme") {
+        if (number(v, "colour-scheme", 0, 18, n)) spec.colourScheme = static_cast<std::uint8_t>(n);
+      } else if (key == "menu-scheme") {
+        if (number(v, "menu-scheme", 1, 3, n)) spec.menuScheme = static_cast<std::uint8_t>(n);
+      } else if (key == "left-margin") {
+        if (number(v, "left-margin", 0, 80, n)) spec.leftMargin = static_cast<std::uint8_t>(n);
+        widthLine = line(it->first.Mark());
+        widthColumn = column(it->first.Mark());
+      } else if (key == "width") {
+        if (number(v, "width", 20, 255, n)) width = static_cast<unsigned>(n);
+        widthLine = line(it->first.Mark());
+        widthColumn = column(it->first.Mark());
+      } else if (key == "output") {
+        static const std::map<std::string, std::uint8_t> options = {{"print", OutputPrintOnly},
+                                                                    {"file", OutputFileOnly},
+                                                                    {"both", OutputBoth},
+                                                                    {"none", 0}};
+        const auto o = v.IsScalar() ? options.find(v.Scalar()) : options.end();
+        if (o == options.end())
+          error(v, "output must be print, file, both or none");
+        else
+          spec.outputOptions = o->second;
+      } else {
+        const std::string near = nearestKey(key);
+        r.error(line(it->first.Mark()), column(it->first.Mark()),
+                "unknown key \"" + key + "\"" +
+                    (near.empty() ? std::string() : "; did you mean \"" + near + "\"?") +
+                    " (known: title, title-lines, info, colour-scheme, menu-scheme, left-margin, "
+                    "output, width)");
+      }
+    }
+  }
+};
+
+} // namespace
+
+void readFrontMatter(SourceReader& r, std::size_t closing, SourceBook& book) {
+  std::string yaml;
+  for (std::size_t k = 1; k < closing; ++k) (yaml += r.lines[k]) += '\n';
+  FrontMatter fm{r, 2, static_cast<int>(closing) + 1, book.spec, r.width};
+  try {
+    fm.read(YAML::Load(yaml));
+  } catch (const YAML::Exception& e) {
+    r.error(fm.line(e.mark), fm.column(e.mark), "front matter: " + e.msg);
+  }
+  if (!fm.haveTitle)
+    r.error(1, 1, "the front matter has no title (\"title: ...\", at most 30 characters)");
+  book.width = r.width;
+  if (book.spec.leftMargin + r.width > 80)
+    r.warn(fm.widthLine, fm.widthColumn,
+           "left-margin " + std::to_string(book.spec.leftMargin) + " and width " +
+               std::to_string(r.width) + " make lines of up to " +
+               std::to_string(book.spec.leftMargin + r.width) +
+               " columns, wider than the 80 of the screen: the reader scrolls sideways");
+}
