@@ -15,8 +15,14 @@ const settings = new URLSearchParams(location.search);
 const screenBox = document.getElementById("screen");
 const notice = document.getElementById("notice");
 
+// The bytes of base64 text; null where it is not base64.
 function decodeBase64(text) {
-  const bytes = atob(text.trim());
+  let bytes;
+  try {
+    bytes = atob(text.trim());
+  } catch {
+    return null;
+  }
   const out = new Uint8Array(bytes.length);
   for (let i = 0; i < bytes.length; ++i) out[i] = bytes.charCodeAt(i);
   return out;
@@ -24,10 +30,11 @@ function decodeBase64(text) {
 
 // The book: header block then text block, runs of a repeated byte shortened (a byte
 // below 128 is followed by that many plus one bytes as they are; one of 128 or more
-// by one byte repeated that many less 125 times).
+// by one byte repeated that many less 125 times). Undefined where the page's data is
+// not such a book: not base64, empty, or unpacking to anything but the two blocks.
 function bookImage() {
   const packed = decodeBase64(document.getElementById("octavo-book").textContent);
-  if (packed.length === 0) return null;
+  if (!packed) return undefined;
   const image = new Uint8Array(HeaderBlockSize + TextBlockSize);
   let at = 0;
   for (let i = 0; i < packed.length;) {
@@ -76,10 +83,8 @@ class Reader {
     const m = this.module;
     this.glyphs = new Uint32Array(m.HEAPU8.buffer, m._octavo_glyphs(), 256).slice();
     pcCharacters = new Set(this.glyphs.subarray(128));
-    if (this.image) {
-      m.HEAPU8.set(this.image.subarray(0, HeaderBlockSize), m._octavo_book_header());
-      m.HEAPU8.set(this.image.subarray(HeaderBlockSize), m._octavo_book_text());
-    }
+    m.HEAPU8.set(this.image.subarray(0, HeaderBlockSize), m._octavo_book_header());
+    m.HEAPU8.set(this.image.subarray(HeaderBlockSize), m._octavo_book_text());
     try {
       m.callMain(args);
     } catch (e) {
@@ -181,7 +186,7 @@ class Reader {
   ended(code, text) {
     this.closed = true;
     this.wakeUp();
-    const said = [text.trim(), ...this.errors].filter((t) => t).join("\n");
+    const said = [text.replace(/\r\n?/g, "\n").trim(), ...this.errors].filter((t) => t).join("\n");
     this.noteScreen();
     show(said ? `The book was closed.\n${said}` : "The book was closed.", "Open it again", reopen);
   }
@@ -238,7 +243,9 @@ function open(files) {
   notice.hidden = true;
   const image = bookImage();
   if (image === undefined) {
-    show("This page's book is damaged: it cannot be read.");
+    // As the reader refuses a damaged image, naming the file the check can read.
+    const file = decodeURIComponent(location.pathname.split("/").pop()) || "the page";
+    show(`This book is damaged and cannot be read.\nFor details, run: octavo check ${file}`);
     return;
   }
   reader = new Reader(new ScreenDrawing(screenBox, strips, settings.get("display") === "mono"), image, files);

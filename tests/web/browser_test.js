@@ -269,6 +269,76 @@ async function checkRefusal(browser, c) {
   return problems;
 }
 
+// Damaged book data in the page: each is refused with the message the native book
+// gives for a damaged image, nothing of the book drawn. Data that unpacks but breaks
+// the format's rules (a text block of zeros) is the reader's own refusal.
+const Damaged = "This book is damaged and cannot be read.";
+const damagedData = [
+  { name: "not-base64-at-the-start", mangle: (data) => `!${data}` },
+  { name: "not-base64-inside", mangle: (data) => `${data.slice(0, 100)}*${data.slice(100)}` },
+  { name: "emptied", mangle: () => "" },
+  { name: "blanks-only", mangle: () => "\n   \n" },
+  { name: "cut-short", mangle: (data) => data.slice(0, Math.floor(data.length / 8) * 4) },
+  { name: "one-block-too-many", mangle: (data) => Buffer.concat([Buffer.from(data, "base64"), Buffer.from([3, 1, 2, 3, 4])]).toString("base64") },
+  {
+    name: "text-block-zeroed", reader: true,
+    mangle: (data) => {
+      const image = unpackImage(Buffer.from(data, "base64"));
+      image.fill(0, 36946);
+      const packed = [];
+      for (let i = 0; i < image.length; i += 128) {
+        const run = image.subarray(i, i + 128);
+        packed.push(Buffer.from([run.length - 1]), run);
+      }
+      return Buffer.concat(packed).toString("base64");
+    },
+  },
+];
+
+// The page's packed runs (a byte below 128: that many plus one bytes as they are; 128
+// or more: the next byte that many less 125 times) back to the image.
+function unpackImage(packed) {
+  const out = [];
+  for (let i = 0; i < packed.length;) {
+    const tag = packed[i++];
+    if (tag < 128) {
+      out.push(...packed.subarray(i, i + tag + 1));
+      i += tag + 1;
+    } else {
+      for (let k = 0; k < tag - 125; ++k) out.push(packed[i]);
+      ++i;
+    }
+  }
+  return Buffer.from(out);
+}
+
+async function checkDamagedData(browser, c) {
+  const problems = [];
+  const html = fs.readFileSync(books["test-book"][1], "utf8");
+  const open = '<script type="application/octet-stream" id="octavo-book">';
+  const from = html.indexOf(open) + open.length;
+  const to = html.indexOf("<", from);
+  const file = path.join(fs.mkdtempSync(path.join(out, `${c.name}-`)), "damaged.html");
+  fs.writeFileSync(file, html.slice(0, from) + c.mangle(html.slice(from, to)) + html.slice(to));
+  const page = await browser.newPage(BeforeScript);
+  try {
+    await page.open(pageUrl(file));
+    await page.until(`!document.getElementById("notice").hidden`, "the notice");
+    const seen = await page.evaluate(`({ notice: document.getElementById("notice").textContent,
+      screens: window.octavoScreens.length, started: !!window.octavo })`);
+    const want = c.reader ? `The book was closed.\n${Damaged}\nFor details, run: octavo check damaged`
+                          : `${Damaged}\nFor details, run: octavo check damaged.html`;
+    if (seen.notice !== want && !(c.reader && seen.notice === `${want}Open it again`))
+      problems.push(`the page says ${JSON.stringify(seen.notice)}`);
+    if (!c.reader && seen.started) problems.push("the reader started");
+    if (seen.screens > (c.reader ? 1 : 0)) problems.push(`the reader showed ${seen.screens} screens`);
+    problems.push(...page.errors.map((e) => `page error: ${e}`));
+  } finally {
+    await page.close();
+  }
+  return problems;
+}
+
 // Each book's first screen: a screenshot kept in the output folder, and a canvas that
 // shows more than one colour; the page's title is the book's; the book image in the
 // reader's memory is the page's blocks byte for byte.
@@ -423,6 +493,8 @@ async function main() {
     if (!only || only === "drawing") report("drawing", await checkDrawing(browser));
     for (const c of cases) if (!only || only === c.name) report(c.name, await checkCase(browser, c));
     for (const c of refusals) if (!only || only === c.name) report(c.name, await checkRefusal(browser, c));
+    for (const c of damagedData)
+      if (!only || only === `damaged-${c.name}`) report(`damaged-${c.name}`, await checkDamagedData(browser, c));
   } finally {
     await browser.close();
   }
