@@ -18,6 +18,7 @@
 #include "authoring/book_format_help.h"
 #include "authoring/book_source.h"
 #include "authoring/embedded_reader.h"
+#include "authoring/licences.h"
 #include "authoring/plain_text_source.h"
 #include "authoring/tool_files.h"
 #include "authoring/volumes.h"
@@ -247,7 +248,10 @@ static int runOctavo(int argc, char** argv) {
   CLI::App app{Overview, "octavo"};
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Print the help of every command");
-  app.set_version_flag("--version", "octavo " OCTAVO_VERSION, "Print octavo's version");
+  app.set_version_flag("--version",
+                       "octavo " OCTAVO_VERSION "\nMIT licence; `octavo licences` lists what the "
+                       "programs carry and what their licences ask",
+                       "Print octavo's version and licence");
 
   std::string source, out, header, text, reader, file;
   bool force = false;
@@ -344,6 +348,9 @@ static int runOctavo(int argc, char** argv) {
 
   CLI::App* dict =
       app.add_subcommand("dict", "Show the compression table: each dictionary code and its text");
+
+  CLI::App* licences = app.add_subcommand(
+      "licences", "Show Octavo's licence and the licences of what books and octavo carry");
 
   try {
     app.parse(argc, argv);
@@ -445,6 +452,10 @@ static int runOctavo(int argc, char** argv) {
           std::to_string(FirstDictionaryCode + k) + "\t\"" +
           std::string(reinterpret_cast<const char*>(Dictionary[k].chars), Dictionary[k].length) +
           "\"\n");
+    return ExitDone;
+  }
+  if (*licences) {
+    writeStandardOutput(std::string(licencesText()));
     return ExitDone;
   }
   return ExitUsage;

@@ -16,7 +16,15 @@ add_custom_command(
 add_custom_target(deb-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/deb/changelog.gz)
 
 install(FILES ${OCTAVO_DEB_DIR}/copyright ${CMAKE_BINARY_DIR}/deb/changelog.gz
+              ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/doc/licences.txt
         DESTINATION ${OCTAVO_DOC_DIR})
+# An example manuscript to start from, and the guide and the handbook as web books
+# (where this build makes the reader page) to read in a browser.
+install(FILES ${CMAKE_SOURCE_DIR}/books/sampler.md DESTINATION ${OCTAVO_DOC_DIR}/examples)
+if(OCTAVO_WEB_PAGE_FILE)
+  install(FILES ${CMAKE_BINARY_DIR}/web/guide.html ${CMAKE_BINARY_DIR}/web/handbook.html
+          DESTINATION ${OCTAVO_DOC_DIR}/html)
+endif()
 install(FILES ${OCTAVO_DEB_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME octavo)
 
@@ -43,6 +51,24 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
-# No dependencies: the programs are static.
+# No dependencies: the programs are static. Completion needs bash-completion; other
+# documents come in through pandoc.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, pandoc")
+
+# Built-Using: the source packages of the static libraries the programs carry, at the
+# versions this machine built with. CPack writes no such field; a script run after
+# packaging adds it to the package's control file (cmake/deb/built_using.cmake).
+set(OCTAVO_STATIC_LIBRARY_PACKAGES libc6-dev libstdc++-12-dev libgcc-12-dev libncurses-dev
+    libcmark-gfm-dev libutf8proc-dev libyaml-cpp-dev)
+set(OCTAVO_BUILT_USING "")
+foreach(dev ${OCTAVO_STATIC_LIBRARY_PACKAGES})
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${dev}
+                  OUTPUT_VARIABLE built RESULT_VARIABLE found ERROR_QUIET)
+  if(found EQUAL 0 AND built AND NOT built IN_LIST OCTAVO_BUILT_USING)
+    list(APPEND OCTAVO_BUILT_USING "${built}")
+  endif()
+endforeach()
+list(JOIN OCTAVO_BUILT_USING ", " CPACK_OCTAVO_BUILT_USING)
+set(CPACK_POST_BUILD_SCRIPTS ${OCTAVO_DEB_DIR}/built_using.cmake)
 include(CPack)

@@ -522,10 +522,28 @@ TEST_F(OctavoTool, WithoutOutputTheBookIsWrittenBesideTheSourceUnderItsName) {
     EXPECT_EQ(bookNameBeside(c.source, c.suffix), c.name) << c.source << " " << c.suffix;
 }
 
-TEST_F(OctavoTool, VersionIsTheProjectsVersion) {
+TEST_F(OctavoTool, VersionIsTheProjectsVersionAndNamesTheLicence) {
   const CommandRun r = run(tool("--version"));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output, std::string("octavo ") + OCTAVO_VERSION + "\n");
+  EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1),
+            std::string("octavo ") + OCTAVO_VERSION + "\n");
+  EXPECT_NE(r.output.find("MIT licence"), std::string::npos) << r.output;
+}
+
+// What an author needs to hand out a book: every library a static program carries is
+// named with its licence, and the package's copyright file names the same ones.
+TEST_F(OctavoTool, LicencesNameEveryLibraryTheProgramsCarry) {
+  const CommandRun r = run(tool("licences"));
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string copyright =
+      readTextFile(std::string(OCTAVO_SOURCE_DIR) + "/cmake/deb/copyright");
+  for (const char* library : {"GNU C Library", "GNU C++ Library", "GCC run time", "ncurses",
+                              "cmark-gfm", "utf8proc", "yaml-cpp"}) {
+    EXPECT_NE(r.output.find(library), std::string::npos) << library;
+    EXPECT_NE(copyright.find(library), std::string::npos) << library;
+  }
+  EXPECT_NE(r.output.find("MIT licence"), std::string::npos);
+  EXPECT_NE(copyright.find("License: Expat"), std::string::npos);
 }
 
 // --- the checks, one broken invariant at a time --------------------------------------

@@ -2,11 +2,11 @@
 _octavo() {
   local cur prev words cword
   _init_completion || return
-  local commands="build blocks link extract check dict"
+  local commands="build blocks link extract check dict licences"
   local command="" i
   for ((i = 1; i < cword; i++)); do
     case "${words[i]}" in
-      build | blocks | link | extract | check | dict) command=${words[i]}; break ;;
+      build | blocks | link | extract | check | dict | licences) command=${words[i]}; break ;;
     esac
   done
   case "$prev" in
@@ -22,7 +22,7 @@ _octavo() {
     link) options="--header --text -o --output --web --reader --force --help" ;;
     extract) options="--source --header --text --help" ;;
     check) options="--header --text --help" ;;
-    dict) options="--help" ;;
+    dict | licences) options="--help" ;;
   esac
   if [[ -z $command && $cur != -* ]]; then
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
