@@ -6,6 +6,7 @@
 
 #include "host/cp437.h"
 #include "platform/pc_keys.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -469,10 +470,8 @@ void decoderTimeout(KeyDecoder& d, std::vector<DecodedKey>& keys) {
 }
 
 int escapeDelayMs() {
-  if (const char* e = std::getenv("ESCDELAY"); e && *e) {
-    char* end = nullptr;
-    const long v = std::strtol(e, &end, 10);
-    if (*end == '\0' && v >= 0 && v <= 10000) return static_cast<int>(v);
-  }
-  return 25;
+  double ms = 25;
+  std::string error; // a bad value has been refused at start-up
+  if (readNumber(SettingName::EscDelay, ms, error) != SettingRead::Taken) ms = 25;
+  return static_cast<int>(ms);
 }

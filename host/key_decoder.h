@@ -31,6 +31,6 @@ bool decoderPending(const KeyDecoder& decoder);
 // pending was an incomplete sequence and is dropped.
 void decoderTimeout(KeyDecoder& decoder, std::vector<DecodedKey>& keys);
 
-// Milliseconds to wait for the rest of a sequence after Esc: ESCDELAY when set to a
-// number, else 25.
+// Milliseconds to wait for the rest of a sequence after Esc: ESCDELAY when set (a
+// bad value is refused at start-up, platform/settings.h), else 25.
 int escapeDelayMs();

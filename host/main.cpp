@@ -11,6 +11,7 @@
 #include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
+#include "platform/settings.h"
 #include "reader/startup.h"
 
 namespace {
@@ -30,7 +31,8 @@ int main(int argc, char** argv) {
   // and is reported as a write error, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  const char* script = std::getenv("OCTAVO_SCRIPT");
+  std::string keys;
+  const bool script = readText(SettingName::Script, keys);
   std::string error;
   MachineConfig config;
   if (!machineConfigFromEnvironment(script ? 0 : terminalHostRows(), config, error))
@@ -39,14 +41,13 @@ int main(int argc, char** argv) {
   if (config.exportUtf8) dosSetTextGlyphs(appendGlyph);
   runtimeSetArguments(argc, argv);
   if (script) {
-    std::string keys = script;
     if (!keys.empty() && keys[0] == '@' && !readKeyScript(keys.substr(1), keys, error))
       return fail(argv[0], error);
     std::vector<ScriptStep> steps;
     if (!parseKeyScript(keys, steps, error)) return fail(argv[0], error);
-    const char* screens = std::getenv("OCTAVO_SCREEN");
-    if (!scriptHostInstall(std::move(steps), screens ? screens : "", error))
-      return fail(argv[0], error);
+    std::string screens;
+    readText(SettingName::Screen, screens);
+    if (!scriptHostInstall(std::move(steps), screens, error)) return fail(argv[0], error);
   } else if (!terminalHostInstall(error)) {
     return fail(argv[0], error);
   }

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+constexpr int MinRows = 25;  // text rows of the emulated screen, and of cga and mono
+constexpr int MaxRows = 200; // 32 KB of screen memory at 160 bytes a row holds 204
+
 enum class Adapter : std::uint8_t { Vga, Ega, Cga, Mono };
 
 struct MachineConfig {
@@ -14,8 +17,8 @@ struct MachineConfig {
   bool exportUtf8 = false;    // files written as UTF-8 text with LF line ends
 };
 
-// Reads OCTAVO_DISPLAY, OCTAVO_ROWS and OCTAVO_EXPORT, and refuses a bad
-// OCTAVO_PRINTER_IDLE. hostRows is the terminal's height (0 when unknown). On a bad
+// Reads OCTAVO_DISPLAY, OCTAVO_ROWS and OCTAVO_EXPORT, and refuses a bad value of any
+// setting (platform/settings.h). hostRows is the terminal's height (0 when unknown). On a bad
 // value, writes a message to `error` and returns false.
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error);
 

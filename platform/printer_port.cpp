@@ -20,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/print_spooler.h"
 #include "platform/runtime.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view SpoolerPrefix = "cups:";
 constexpr Clock::duration DefaultIdle = std::chrono::seconds(5);
-constexpr long LongestIdleSeconds = 86400;
 constexpr std::uint8_t PrinterReady = PrinterNotBusy | PrinterSelected;
 constexpr std::uint8_t PrinterOffLine = PrinterNotBusy; // not selected
 constexpr unsigned UsbPrinterMajor = 180;               // the usblp driver's devices
@@ -161,8 +161,8 @@ void resetPrinter() {
 
 void printerOpen() {
   resetPrinter();
-  const char* target = std::getenv("OCTAVO_PRINTER");
-  if (!target || !*target) return;
+  std::string target;
+  if (!readText(SettingName::Printer, target) || target.empty()) return;
   const std::string_view t(target);
   std::string error; // a bad value has been refused at start-up
   if (!printerIdleFromEnvironment(port.idle, error)) port.idle = DefaultIdle;
@@ -218,26 +218,17 @@ bool printerJobOpen() {
 
 bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string& error) {
   idle = DefaultIdle;
-  const char* v = std::getenv("OCTAVO_PRINTER_IDLE");
-  if (!v || !*v) return true;
-  // Digits, and a decimal point with digits after it: no sign, exponent, blanks,
-  // "inf" or "nan".
-  const std::string_view t(v);
-  const std::size_t point = t.find('.');
-  const std::string_view whole = t.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view("0") : t.substr(point + 1);
-  const auto digits = [](std::string_view d) {
-    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  const double seconds = digits(whole) && digits(fraction) ? std::strtod(v, nullptr) : -1;
-  if (seconds < 1 || seconds > LongestIdleSeconds) {
-    error = std::string("OCTAVO_PRINTER_IDLE=") + v + " is not a number of seconds from 1 to " +
-            std::to_string(LongestIdleSeconds);
-    return false;
+  double seconds = 0;
+  switch (readNumber(SettingName::PrinterIdle, seconds, error)) {
+  case SettingRead::Unset:
+    return true;
+  case SettingRead::Taken:
+    idle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    return true;
+  case SettingRead::Refused:
+    break;
   }
-  idle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  return true;
+  return false;
 }
 
 std::uint8_t pcStatusFromLinux(int status, bool usb) {

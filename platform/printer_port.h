@@ -44,7 +44,7 @@ void printerIdleCheck(std::chrono::steady_clock::time_point now);
 bool printerJobOpen();
 
 // Reads OCTAVO_PRINTER_IDLE: seconds, a whole or decimal number from 1 to 86400
-// (default 5). On a bad value, writes a message to `error` and returns false.
+// (default 5; platform/settings.h). On a bad value, writes a message to `error` and returns false.
 bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string& error);
 
 // The PC status byte for a status the Linux printer drivers report (the parallel

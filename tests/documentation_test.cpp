@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
+
 namespace {
 
 std::string commandOutput(const std::string& command) {
@@ -143,7 +145,8 @@ TEST(Documentation, TheReadersPageNamesEveryVariableABookReads) {
         variables.insert((*m)[1]);
     }
   }
-  ASSERT_TRUE(variables.count("OCTAVO_ROWS")) << "the sources were read";
+  ASSERT_TRUE(variables.count("TERM")) << "the sources were read";
+  for (const Setting& s : settingsTable()) variables.insert(std::string(s.variable));
   const std::string environment = section(sourceFile("doc/octavo-book.1.scd"), "# ENVIRONMENT");
   ASSERT_FALSE(environment.empty());
   for (const std::string& v : variables)

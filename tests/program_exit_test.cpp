@@ -79,7 +79,8 @@ TEST(ProgramExit, BadMachineSettingsAreRefused) {
                          "OCTAVO_PRINTER_IDLE=0",    "OCTAVO_PRINTER_IDLE=0.5",
                          "OCTAVO_PRINTER_IDLE=1e3",  "OCTAVO_PRINTER_IDLE=5s",
                          "OCTAVO_PRINTER_IDLE=' 5'", "OCTAVO_PRINTER_IDLE=5.",
-                         "OCTAVO_EXPORT=latin1",     "OCTAVO_EXPORT=utf8"};
+                         "OCTAVO_EXPORT=latin1",     "OCTAVO_EXPORT=utf8",
+                         "OCTAVO_ROWS=+30",          "OCTAVO_ROWS=' 30'"};
   for (const char* env : cases) {
     const Outcome o = run(std::string("OCTAVO_SCRIPT=q ") + env);
     EXPECT_EQ(o.exitCode, 2) << env;
@@ -88,6 +89,12 @@ TEST(ProgramExit, BadMachineSettingsAreRefused) {
   }
   EXPECT_EQ(run("OCTAVO_SCRIPT=q OCTAVO_DISPLAY=mono").exitCode, 0);
   EXPECT_EQ(run("OCTAVO_SCRIPT=q OCTAVO_ROWS=50").exitCode, 0);
+  EXPECT_EQ(run("OCTAVO_SCRIPT=q OCTAVO_DISPLAY=MONO OCTAVO_EXPORT=UTF-8").exitCode, 0);
+  const Outcome delay = run("OCTAVO_SCRIPT=q ESCDELAY=soon");
+  EXPECT_EQ(delay.exitCode, 2);
+  EXPECT_NE(delay.output.find("ESCDELAY=soon is not a number of milliseconds from 0 to 10000"),
+            std::string::npos)
+      << delay.output;
   for (const char* idle : {"1", "2.5", "86400"})
     EXPECT_EQ(run(std::string("OCTAVO_SCRIPT=q OCTAVO_PRINTER_IDLE=") + idle).exitCode, 0) << idle;
   const Outcome o = run("OCTAVO_SCRIPT=q OCTAVO_PRINTER_IDLE=0");

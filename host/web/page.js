@@ -248,7 +248,7 @@ function open(files) {
     show(`This book is damaged and cannot be read.\nFor details, run: octavo check ${file}`);
     return;
   }
-  reader = new Reader(new ScreenDrawing(screenBox, strips, settings.get("display") === "mono"), image, files);
+  reader = new Reader(new ScreenDrawing(screenBox, strips, (settings.get("display") || "").toLowerCase() === "mono"), image, files);
   window.octavo = reader;
   reader.start();
 }
