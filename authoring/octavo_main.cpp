@@ -383,7 +383,7 @@ static int runOctavo(int argc, char** argv) {
     if (const int rc = readSource(files, source, reading, book)) return rc;
     std::vector<BookSpec> volumes;
     std::string error;
-    if (!splitIntoVolumes(book, volumes, error)) return fail(ExitLimit, source + ": " + error);
+    if (!splitIntoVolumes(book, out, volumes, error)) return fail(ExitLimit, source + ": " + error);
     std::vector<BookBlocks> built(volumes.size());
     for (std::size_t v = 0; v < volumes.size(); ++v)
       if (!buildBlocks(volumes[v], built[v], error)) return fail(ExitLimit, source + ": " + error);

@@ -4,6 +4,7 @@
 // chapter headings made "# " headings.
 #include "authoring/plain_text_source.h"
 
+#include <algorithm>
 #include <regex>
 
 const char* const DefaultHeadingPattern =
@@ -182,6 +183,13 @@ bool plainTextToSource(std::string_view text, const PlainTextOptions& options, P
   }
   w.generated("---");
   if (!options.title.empty()) w.generated("title: " + yamlQuoted(options.title));
+  // The title stands above the contents menu too, unless the text's own block says
+  // what does.
+  const bool ownTitleLines =
+      std::any_of(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(body),
+                  [](std::string_view l) { return l.starts_with("title-lines:"); });
+  if (!options.title.empty() && !ownTitleLines)
+    w.generated("title-lines: [" + yamlQuoted(options.title) + "]");
   if (!options.info.empty()) {
     w.generated("info:");
     for (const std::string& i : options.info) w.generated("  - " + yamlQuoted(i));

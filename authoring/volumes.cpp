@@ -1,9 +1,10 @@
 // Fitting a book into volumes. A book is cut into units: the lead-in and each section
 // (its mark line to the next mark line). Volumes are filled with whole units in order;
 // a unit that no empty volume can hold is cut at a paragraph (before an empty line)
-// and continued in the next volume under its heading with "(continued)". The fewest
-// volumes come from filling each to the limit; the sizes are then balanced by the
-// smallest byte limit that still gives that many.
+// and continued in the next volume, a section under its heading with "(continued)",
+// the lead-in as it is. Every volume but the last ends with a line naming the next.
+// The fewest volumes come from filling each to the limit; the sizes are then
+// balanced by the smallest byte limit that still gives that many.
 #include "authoring/volumes.h"
 
 #include <algorithm>
@@ -24,8 +25,13 @@ struct Unit {
 struct Piece {
   std::size_t first = 0, end = 0;
   int section = -1;
-  bool continued = false; // opens with a new mark line and "(continued)" heading
+  bool continued = false; // a section's rest: opens with a mark line and "(continued)" heading
 };
+
+// What the line naming the next volume costs at most: its text, stored, with the empty
+// line before it.
+constexpr std::size_t GoesOnLines = 2;
+constexpr std::size_t GoesOnBytes = 64;
 
 struct Usage {
   std::size_t bytes = 0, lines = 0, sections = 0;
@@ -60,7 +66,7 @@ struct Layout {
   }
   Usage cost(const Piece& p) const {
     Usage u{bytes(p.first, p.end), p.end - p.first, p.section >= 0 ? 1u : 0u};
-    if (p.continued) {
+    if (p.continued && p.section >= 0) {
       const std::size_t mark = book.headingLines[static_cast<std::size_t>(p.section)] - 1;
       u.bytes += book.spec.lines[mark].size() + 1 +
                  continuedHeadings[static_cast<std::size_t>(p.section)].size() + 1;
@@ -73,11 +79,12 @@ struct Layout {
 struct Packer {
   const Layout& layout;
   std::size_t byteLimit;
+  std::size_t lineLimit;
   std::vector<std::vector<Piece>> volumes{1};
   Usage used;
 
   bool fits(const Usage& more) const {
-    return used.bytes + more.bytes <= byteLimit && used.lines + more.lines <= MaxLines &&
+    return used.bytes + more.bytes <= byteLimit && used.lines + more.lines <= lineLimit &&
            used.sections + more.sections <= MaxMenuItems;
   }
   void add(const Piece& p) {
@@ -118,7 +125,7 @@ struct Packer {
         add(whole);
         continue;
       }
-      const bool fitsAlone = need.bytes <= byteLimit && need.lines <= MaxLines;
+      const bool fitsAlone = need.bytes <= byteLimit && need.lines <= lineLimit;
       if (fitsAlone && !volumes.back().empty()) {
         newVolume();
         add(whole);
@@ -143,10 +150,29 @@ struct Packer {
   }
 };
 
+// Volumes of at most byteLimit bytes; with room, when the book needs more than one, for
+// the line that names the next volume.
 std::vector<std::vector<Piece>> packed(const Layout& layout, std::size_t byteLimit) {
-  Packer p{layout, byteLimit, std::vector<std::vector<Piece>>(1), {}};
+  Packer one{layout, byteLimit, MaxLines, std::vector<std::vector<Piece>>(1), {}};
+  one.pack();
+  if (one.volumes.size() == 1) return one.volumes;
+  Packer p{layout,
+           byteLimit - GoesOnBytes,
+           MaxLines - GoesOnLines,
+           std::vector<std::vector<Piece>>(1),
+           {}};
   p.pack();
   return p.volumes;
+}
+
+// The last line of a volume: where the book goes on, by the next volume's file name
+// when it is plain ASCII that the book's width holds, else by its number.
+std::string goesOnLine(const std::string& nextFile, std::size_t next, unsigned width) {
+  const std::string named = "Continued in " + nextFile;
+  const bool plain =
+      std::all_of(named.begin(), named.end(), [](char c) { return c >= ' ' && c < '~'; });
+  if (plain && named.size() <= width) return named;
+  return "Continued in volume " + std::to_string(next);
 }
 
 // The title with ", vol. 2" within the 30 characters, the title cut at a blank where it
@@ -195,9 +221,8 @@ bool fitsOneVolume(const SourceBook& book, SourceError& fault) {
     at = 0;
     while (at < lines && layout.bytesBefore[at + 1] <= TextBlockSize && at < MaxLines) ++at;
   }
-  std::string message = "the book does not fit in one volume: it needs " +
-                        std::to_string(bytes) + " bytes of text and " + std::to_string(lines) +
-                        " lines";
+  std::string message = "the book does not fit in one volume: it needs " + std::to_string(bytes) +
+                        " bytes of text and " + std::to_string(lines) + " lines";
   if (sections > MaxMenuItems) message += " in " + std::to_string(sections) + " sections";
   message += ", and one holds " + std::to_string(TextBlockSize) + " bytes and " +
              std::to_string(MaxLines) + " lines";
@@ -218,7 +243,8 @@ bool fitsOneVolume(const SourceBook& book, SourceError& fault) {
   return false;
 }
 
-bool splitIntoVolumes(const SourceBook& book, std::vector<BookSpec>& volumes, std::string& why) {
+bool splitIntoVolumes(const SourceBook& book, const std::string& out,
+                      std::vector<BookSpec>& volumes, std::string& why) {
   volumes.clear();
   const Layout layout(book);
   auto plan = packed(layout, TextBlockSize);
@@ -258,7 +284,7 @@ bool splitIntoVolumes(const SourceBook& book, std::vector<BookSpec>& volumes, st
     };
     for (const Piece& p : plan[v]) {
       const std::size_t s = static_cast<std::size_t>(p.section);
-      if (p.continued) {
+      if (p.continued && p.section >= 0) {
         spec.lines.push_back(book.spec.lines[book.headingLines[s] - 1]); // its mark line
         const std::string& item = book.spec.sections[s].menuItem;
         addSection(item.size() + std::string(Continued).size() <= 40 ? item + Continued : item);
@@ -269,6 +295,12 @@ bool splitIntoVolumes(const SourceBook& book, std::vector<BookSpec>& volumes, st
           addSection(book.spec.sections[s].menuItem);
         spec.lines.push_back(book.spec.lines[k]);
       }
+    }
+    if (v + 1 < plan.size()) {
+      const std::string next = volumeFileName(out, v + 2);
+      spec.lines.push_back("");
+      spec.lines.push_back(
+          storeLine(goesOnLine(next.substr(next.rfind('/') + 1), v + 2, book.width)));
     }
     volumes.push_back(std::move(spec));
   }

@@ -17,8 +17,11 @@
 bool fitsOneVolume(const SourceBook& book, SourceError& fault);
 
 // The book as volumes, each with the title and volume number, its own contents menu
-// and an Info line "Volume 2 of 3". False, with why, when the volumes cannot be made.
-bool splitIntoVolumes(const SourceBook& book, std::vector<BookSpec>& volumes, std::string& why);
+// and an Info line "Volume 2 of 3", and each but the last ending with a line naming
+// the next volume's file ("Continued in novel-3", from the book's name out as
+// volumeFileName makes it). False, with why, when the volumes cannot be made.
+bool splitIntoVolumes(const SourceBook& book, const std::string& out,
+                      std::vector<BookSpec>& volumes, std::string& why);
 
 // The file of volume k (from 1) of a book written as out: novel-1, novel-2 ...;
 // before the extension for a page: novel-1.html.

@@ -38,6 +38,9 @@ TEST(PlainText, ChapterIsReflowedWithItsHeadingsItalicsAndMarkupCharactersAsText
   const CommandRun listing = runCommand(tool("extract " + dir.at("book")));
   ASSERT_EQ(listing.exitCode, 0) << listing.output;
   EXPECT_TRUE(contains(listing.output, "title: \"The Lighthouse Keeper\"\n")) << listing.output;
+  // The title is shown above the contents menu too.
+  EXPECT_TRUE(contains(listing.output, "title-lines:\n  - \"The Lighthouse Keeper\"\n"))
+      << listing.output;
   EXPECT_TRUE(contains(listing.output, "info:\n  - \"A story.\"\n")) << listing.output;
   // The long heading is named in the menu by its first two words.
   EXPECT_TRUE(contains(listing.output, "sections:\n  - {line: 3, item: \"CHAPTER I.\"}\n"
@@ -84,6 +87,8 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
   ASSERT_EQ(play.exitCode, 0) << play.output;
   const CommandRun listing = runCommand(tool("extract " + dir.at("play")));
   EXPECT_TRUE(contains(listing.output, "title: \"A Play\"")) << listing.output;
+  // The text's own front matter says what stands above the menu.
+  EXPECT_TRUE(contains(listing.output, "title-lines:\n  []\n")) << listing.output;
   EXPECT_TRUE(contains(listing.output, "item: \"Scene 1\"}\n  - {line: 6, item: \"Scene 2\"}"))
       << listing.output;
 
@@ -231,6 +236,12 @@ TEST_P(Volumes, AreWholeBooksThatTogetherHoldTheWholeManuscript) {
         << listing.output;
     std::vector<std::string> body = bodyOf(listing.output);
     ASSERT_GE(body.size(), 2u);
+    // Each volume but the last ends with a line that names the next one.
+    if (v < c.volumes) {
+      EXPECT_EQ(body.back(), "Continued in novel-" + std::to_string(v + 1));
+      EXPECT_EQ(body[body.size() - 2], "");
+      body.resize(body.size() - 2);
+    }
     // Each volume begins with a section: a chapter, or one continued from the volume
     // before, under its heading.
     EXPECT_EQ(body[0], "~");

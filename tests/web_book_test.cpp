@@ -83,8 +83,9 @@ TEST_F(WebBook, CarriesTheBlocksByteForByteAndTheTitle) {
   EXPECT_EQ(check.output, at("book.html") + ": no faults\n");
 }
 
-// A book too long for one volume: every volume as a page, holding the very blocks of
-// the same volume as an executable.
+// A book too long for one volume: every volume as a page, holding the very book of the
+// same volume as an executable, but for the last line of each volume before the last,
+// which names the next page ("Continued in novel-2.html").
 TEST_F(WebBook, VolumesAreWebBooksToo) {
   std::string source = "---\ntitle: Volumes\n---\n";
   std::uint32_t seed = 7;
@@ -108,14 +109,18 @@ TEST_F(WebBook, VolumesAreWebBooksToo) {
   ASSERT_EQ(programs.exitCode, 0) << programs.output;
   ASSERT_TRUE(fs::exists(at("novel-2.html"))) << pages.output;
   for (int v = 1; fs::exists(at("novel-" + std::to_string(v))); ++v) {
-    const std::string n = std::to_string(v);
-    for (const std::string& book : {"novel-" + n, "novel-" + n + ".html"})
-      ASSERT_EQ(run(tool("extract " + at(book) + " --header " + at(book + ".h") + " --text " +
-                         at(book + ".t")))
-                    .exitCode,
-                0);
-    EXPECT_EQ(readText(at("novel-" + n + ".html.h")), readText(at("novel-" + n + ".h"))) << v;
-    EXPECT_EQ(readText(at("novel-" + n + ".html.t")), readText(at("novel-" + n + ".t"))) << v;
+    const std::string n = std::to_string(v), next = "Continued in novel-" + std::to_string(v + 1);
+    const CommandRun page = run(tool("extract " + at("novel-" + n + ".html")));
+    CommandRun program = run(tool("extract " + at("novel-" + n)));
+    ASSERT_EQ(page.exitCode, 0) << page.output;
+    ASSERT_EQ(program.exitCode, 0) << program.output;
+    if (fs::exists(at("novel-" + std::to_string(v + 1)))) {
+      const std::size_t line = program.output.rfind("\n" + next + "\n");
+      ASSERT_NE(line, std::string::npos) << program.output.substr(program.output.size() - 200);
+      EXPECT_EQ(line + next.size() + 2, program.output.size());
+      program.output.insert(line + 1 + next.size(), ".html");
+    }
+    EXPECT_EQ(page.output, program.output) << v;
   }
 }
 

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SourceError tooLong;
   const bool fits = fitsOneVolume(book, tooLong);
   std::vector<BookSpec> volumes;
-  if (!splitIntoVolumes(book, volumes, why)) return 0; // no room in the Info box
+  if (!splitIntoVolumes(book, "plain", volumes, why)) return 0; // no room in the Info box
   if (volumes.empty() || fits != (volumes.size() == 1))
     broken(std::to_string(volumes.size()) + " volumes for a book that " +
            (fits ? "fits in one" : "does not fit in one"));
