@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "authoring/book_format.h"
 #include "authoring/front_matter.h"
 #include "authoring/line_encoder.h"
 #include "authoring/source_reader.h"
@@ -45,8 +46,11 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   r.book = &book;
   book = SourceBook{};
   book.spec.dictionaryUsed = true;
-  book.spec.outputOptions = OutputBoth;
-  book.spec.menuScheme = 1;
+  book.spec.outputOptions = DefaultOutput.options;
+  book.spec.colourScheme = static_cast<std::uint8_t>(ColourSchemeKey.byDefault);
+  book.spec.menuScheme = static_cast<std::uint8_t>(MenuSchemeKey.byDefault);
+  book.spec.leftMargin = static_cast<std::uint8_t>(LeftMarginKey.byDefault);
+  r.width = static_cast<unsigned>(WidthKey.byDefault);
   if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
   for (std::size_t pos = 0; pos <= source.size();) {
     std::size_t end = source.find('\n', pos);

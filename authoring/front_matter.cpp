@@ -10,17 +10,13 @@
 #include <map>
 #include <set>
 
+#include "authoring/book_format.h"
 #include "authoring/char_substitution.h"
 #include "authoring/cp437_map.h"
 #include "book/book_header.h"
 #include "host/cp437.h"
 
 namespace {
-
-// --- front matter --------------------------------------------------------------------
-
-constexpr const char* FrontMatterKeys[] = {"title",       "title-lines", "info",   "colour-scheme",
-                                           "menu-scheme", "left-margin", "output", "width"};
 
 // Edits (letters put in, taken out or changed) that turn a into b.
 std::size_t editDistance(std::string_view a, std::string_view b) {
@@ -52,6 +48,22 @@ std::string nearestKey(std::string_view key) {
     }
   }
   return best;
+}
+
+// The known keys, as the message for an unknown one lists them.
+std::string knownKeys() {
+  std::string s;
+  for (const char* key : FrontMatterKeys) (s += s.empty() ? "" : ", ") += key;
+  return s;
+}
+
+// "print, file, both or none"
+std::string outputChoiceWords() {
+  std::string s;
+  const std::size_t n = std::size(OutputChoices);
+  for (std::size_t k = 0; k < n; ++k)
+    (s += k == 0 ? "" : k + 1 == n ? " or " : ", ") += OutputChoices[k].name;
+  return s;
 }
 
 struct FrontMatter {
@@ -213,6 +225,9 @@ struct FrontMatter {
     out = static_cast<int>(v);
     return true;
   }
+  bool number(const YAML::Node& n, const NumberKey& key, int& out) {
+    return number(n, key.name, key.low, key.high, out);
+  }
 
   void read(const YAML::Node& root) {
     if (!root.IsMap()) {
@@ -231,46 +246,44 @@ struct FrontMatter {
       // A copy: it->second lives in a proxy that ends with this statement.
       const YAML::Node v = it->second;
       int n = 0;
-      if (key == "title") {
+      if (key == TitleKey.name) {
         haveTitle = true;
         // A title of blanks shows as none on the status line.
-        if (text(v, "title", 30, spec.title) &&
+        if (text(v, key, TitleKey.chars, spec.title) &&
             spec.title.find_first_not_of(' ') == std::string::npos)
           error(v.IsNull() ? YAML::Node(it->first) : v,
-                "the title is empty; a book needs one (at most 30 characters)");
-      } else if (key == "title-lines") {
-        list(v, "title-lines", MaxTitleLines, 40, spec.titleLines);
-      } else if (key == "info") {
-        list(v, "info", MaxInfoLines, 58, spec.infoLines);
-      } else if (key == "colour-scheme") {
-        if (number(v, "colour-scheme", 0, 18, n)) spec.colourScheme = static_cast<std::uint8_t>(n);
-      } else if (key == "menu-scheme") {
-        if (number(v, "menu-scheme", 1, 3, n)) spec.menuScheme = static_cast<std::uint8_t>(n);
-      } else if (key == "left-margin") {
-        if (number(v, "left-margin", 0, 80, n)) spec.leftMargin = static_cast<std::uint8_t>(n);
+                "the title is empty; a book needs one (at most " + std::to_string(TitleKey.chars) +
+                    " characters)");
+      } else if (key == TitleLinesKey.name) {
+        list(v, key, TitleLinesKey.lines, TitleLinesKey.chars, spec.titleLines);
+      } else if (key == InfoKey.name) {
+        list(v, key, InfoKey.lines, InfoKey.chars, spec.infoLines);
+      } else if (key == ColourSchemeKey.name) {
+        if (number(v, ColourSchemeKey, n)) spec.colourScheme = static_cast<std::uint8_t>(n);
+      } else if (key == MenuSchemeKey.name) {
+        if (number(v, MenuSchemeKey, n)) spec.menuScheme = static_cast<std::uint8_t>(n);
+      } else if (key == LeftMarginKey.name) {
+        if (number(v, LeftMarginKey, n)) spec.leftMargin = static_cast<std::uint8_t>(n);
         widthLine = line(it->first.Mark());
         widthColumn = column(it->first.Mark());
-      } else if (key == "width") {
-        if (number(v, "width", 20, 255, n)) width = static_cast<unsigned>(n);
+      } else if (key == WidthKey.name) {
+        if (number(v, WidthKey, n)) width = static_cast<unsigned>(n);
         widthLine = line(it->first.Mark());
         widthColumn = column(it->first.Mark());
-      } else if (key == "output") {
-        static const std::map<std::string, std::uint8_t> options = {{"print", OutputPrintOnly},
-                                                                    {"file", OutputFileOnly},
-                                                                    {"both", OutputBoth},
-                                                                    {"none", 0}};
-        const auto o = v.IsScalar() ? options.find(v.Scalar()) : options.end();
-        if (o == options.end())
-          error(v, "output must be print, file, both or none");
+      } else if (key == OutputKey) {
+        const auto o = std::find_if(
+            std::begin(OutputChoices), std::end(OutputChoices),
+            [&](const OutputChoice& c) { return v.IsScalar() && v.Scalar() == c.name; });
+        if (o == std::end(OutputChoices))
+          error(v, "output must be " + outputChoiceWords());
         else
-          spec.outputOptions = o->second;
+          spec.outputOptions = o->options;
       } else {
         const std::string near = nearestKey(key);
         r.error(line(it->first.Mark()), column(it->first.Mark()),
                 "unknown key \"" + key + "\"" +
                     (near.empty() ? std::string() : "; did you mean \"" + near + "\"?") +
-                    " (known: title, title-lines, info, colour-scheme, menu-scheme, left-margin, "
-                    "output, width)");
+                    " (known: " + knownKeys() + ")");
       }
     }
   }
@@ -288,12 +301,14 @@ void readFrontMatter(SourceReader& r, std::size_t closing, SourceBook& book) {
     r.error(fm.line(e.mark), fm.column(e.mark), "front matter: " + e.msg);
   }
   if (!fm.haveTitle)
-    r.error(1, 1, "the front matter has no title (\"title: ...\", at most 30 characters)");
+    r.error(1, 1,
+            "the front matter has no title (\"title: ...\", at most " +
+                std::to_string(TitleKey.chars) + " characters)");
   book.width = r.width;
-  if (book.spec.leftMargin + r.width > 80)
+  if (book.spec.leftMargin + r.width > ScreenColumns)
     r.warn(fm.widthLine, fm.widthColumn,
            "left-margin " + std::to_string(book.spec.leftMargin) + " and width " +
                std::to_string(r.width) + " make lines of up to " +
-               std::to_string(book.spec.leftMargin + r.width) +
-               " columns, wider than the 80 of the screen: the reader scrolls sideways");
+               std::to_string(book.spec.leftMargin + r.width) + " columns, wider than the " +
+               std::to_string(ScreenColumns) + " of the screen: the reader scrolls sideways");
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "authoring/book_format.h"
 #include "authoring/table_layout.h"
 #include "book/book_header.h"
 
@@ -86,7 +87,7 @@ void SourceReader::children(cmark_node* parent, std::string first, const std::st
   // Quotations and lists nested so deep that their indent alone is wider than a
   // line can hold: nothing inside could be stored, and descending further would
   // only use up the stack.
-  if (rest.size() > 255) {
+  if (rest.size() > MaxLineChars) {
     error(fileLine(parent), 1,
           "quotations or lists nested too deeply: their indent is wider than the 255 characters "
           "of a line");
@@ -266,7 +267,8 @@ void SourceReader::table(cmark_node* n, const std::string& first, const std::str
     rows.push_back(std::move(tr));
   }
   const std::size_t indent = std::max(first.size(), rest.size());
-  const unsigned maxWidth = indent < 254 ? static_cast<unsigned>(255 - indent) : 1;
+  const unsigned maxWidth =
+      indent < MaxLineChars - 1 ? static_cast<unsigned>(MaxLineChars - indent) : 1;
   // Each column takes 4 characters at the least: "| x " and the closing "|".
   if (columns > (maxWidth - 1) / 4) {
     error(start, cmark_node_get_start_column(n),
@@ -330,19 +332,22 @@ void SourceReader::heading(cmark_node* n, const std::string& first, const std::s
   if (attributes.hasMenu) {
     menu = attributes.menu;
     if (menu.empty()) error(start, column, "the menu name in {menu=\"\"} is empty");
-    if (menu.size() > 40)
+    if (menu.size() > MaxMenuItemChars)
       error(start, column,
-            "the menu name \"" + menu.substr(0, 40) + "...\" has " + std::to_string(menu.size()) +
-                " characters; a menu item holds at most 40");
-  } else if (item.size() > 40) {
+            "the menu name \"" + menu.substr(0, MaxMenuItemChars) + "...\" has " +
+                std::to_string(menu.size()) + " characters; a menu item holds at most " +
+                std::to_string(MaxMenuItemChars));
+  } else if (item.size() > MaxMenuItemChars) {
     error(start, column,
-          "the heading \"" + item.substr(0, 40) + "...\" has " + std::to_string(item.size()) +
-              " characters; a menu item holds at most 40: give the section a shorter menu "
+          "the heading \"" + item.substr(0, MaxMenuItemChars) + "...\" has " +
+              std::to_string(item.size()) + " characters; a menu item holds at most " +
+              std::to_string(MaxMenuItemChars) +
+              ": give the section a shorter menu "
               "name by ending the heading with {menu=\"Short name\"}");
   }
   emitPlain("~", start, column);
   BookSection s;
-  s.menuItem = menu.substr(0, 40);
+  s.menuItem = menu.substr(0, MaxMenuItemChars);
   s.firstLine = static_cast<std::uint16_t>(out.size() + 1 <= 0xFFFF ? out.size() + 1 : 0xFFFF);
   book->spec.sections.push_back(s);
   book->headingLines.push_back(out.size());

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "authoring/book_format.h"
 #include "authoring/char_substitution.h"
 
 std::string hexCodePoint(char32_t cp) {
@@ -106,10 +107,10 @@ void reportWarnings(SourceReader& r, SourceBook& book, bool strict) {
 void checkLineWidths(SourceReader& r) {
   for (const OutLine& l : r.out) {
     const std::size_t w = expandedWidth(l.text);
-    if (w > 255)
+    if (w > MaxLineChars)
       r.error(l.line, l.column > 0 ? l.column : 1,
               "this makes a book line of " + std::to_string(w) +
-                  " characters once expanded (tabs as 8), " + std::to_string(w - 255) +
-                  " more than the 255 a line holds");
+                  " characters once expanded (tabs as 8), " + std::to_string(w - MaxLineChars) +
+                  " more than the " + std::to_string(MaxLineChars) + " a line holds");
   }
 }
