@@ -77,7 +77,8 @@ bool writeAllBytes(int fd, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
-// The temporary files of a writeAll under way, for the interrupt handler to remove.
+// The temporary files written and not yet renamed into place, for the interrupt
+// handler to remove. Changed only while the interrupt signals are blocked.
 const char* const* pendingTemporaries = nullptr;
 volatile std::sig_atomic_t pendingCount = 0;
 
@@ -90,33 +91,26 @@ extern "C" void removeTemporariesAndEnd(int signal) {
   std::raise(signal);
 }
 
-// Removes the temporary files however writeAll ends.
-struct PendingTemporaries {
-  std::vector<const char*> paths;
-  struct sigaction previous[std::size(InterruptSignals)];
-  explicit PendingTemporaries(std::size_t count) {
-    paths.reserve(count);
-    pendingTemporaries = paths.data();
-    struct sigaction action {};
-    action.sa_handler = removeTemporariesAndEnd;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t k = 0; k < std::size(InterruptSignals); ++k)
-      sigaction(InterruptSignals[k], &action, &previous[k]);
+// The interrupt signals held back while the list of temporary files changes.
+struct InterruptsHeld {
+  sigset_t previous;
+  InterruptsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int s : InterruptSignals) sigaddset(&held, s);
+    sigprocmask(SIG_BLOCK, &held, &previous);
   }
-  void add(const char* path) {
-    paths.push_back(path); // within the reserved room: the array does not move
-    pendingCount = static_cast<std::sig_atomic_t>(paths.size());
-  }
-  // Renamed into place: no longer a temporary file.
-  void renamed(std::size_t k) { paths[k] = nullptr; }
-  ~PendingTemporaries() {
-    pendingCount = 0;
-    for (const char* path : paths)
-      if (path) ::unlink(path);
-    for (std::size_t k = 0; k < std::size(InterruptSignals); ++k)
-      sigaction(InterruptSignals[k], &previous[k], nullptr);
-  }
+  ~InterruptsHeld() { sigprocmask(SIG_SETMASK, &previous, nullptr); }
 };
+
+// A new file's mode, as a compiler gives its output: every permission the kind of file
+// may have, less the umask. A replaced file's mode is not carried over, so a set-id
+// bit never reaches the new book.
+mode_t newFileMode(bool executable) {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return (executable ? 0777 : 0666) & ~mask;
+}
 
 int standardOutputError = 0;       // the first failed write's errno
 bool standardOutputClosed = false; // closed when octavo started; /dev/null holds its place
@@ -188,8 +182,6 @@ bool ToolFiles::addOutput(const std::string& path, const std::string& role,
   Output out;
   out.path = out.target = path;
   out.role = role;
-  out.bytes = std::move(bytes);
-  out.executable = executable;
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return fail(why(errno));
@@ -207,7 +199,6 @@ bool ToolFiles::addOutput(const std::string& path, const std::string& role,
     out.exists = true;
     out.device = st.st_dev;
     out.inode = st.st_ino;
-    out.mode = st.st_mode & 07777;
     for (const Known& in : inputs_)
       if (in.device == st.st_dev && in.inode == st.st_ino)
         return fail("it is the same file as " + in.role +
@@ -218,40 +209,61 @@ bool ToolFiles::addOutput(const std::string& path, const std::string& role,
     if (other.name == out.name ||
         (out.exists && other.exists && other.device == out.device && other.inode == out.inode))
       return fail(other.role + " goes to the same file");
+
+  // Written now, beside its name, so that the command holds no more than one output in
+  // memory however many it writes.
+  std::string temporary = directoryOf(out.target) + "/.octavo-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return fail(why(errno));
+  out.temporary = addTemporary(temporary);
+  const bool written =
+      writeAllBytes(fd, bytes) && fchmod(fd, newFileMode(executable)) == 0 && fsync(fd) == 0;
+  const int e = errno;
+  if (::close(fd) != 0 && written) return fail(why(errno));
+  if (!written) return fail(why(e));
   outputs_.push_back(std::move(out));
   return true;
 }
 
 bool ToolFiles::writeAll(std::string& error) {
-  std::vector<Output> outputs = std::move(outputs_);
-  outputs_.clear();
-  PendingTemporaries pending(outputs.size());
-  const mode_t mask = umask(0);
-  umask(mask);
-  for (Output& out : outputs) {
-    const auto fail = [&](int e) {
-      error = out.path + ": cannot write: " + why(e);
-      return false;
-    };
-    out.temporary = directoryOf(out.target) + "/.octavo-XXXXXX";
-    const int fd = mkstemp(out.temporary.data());
-    if (fd < 0) return fail(errno);
-    pending.add(out.temporary.c_str());
-    // A file that is replaced keeps its permissions; a new one gets the usual ones.
-    const mode_t mode = out.exists ? out.mode : (out.executable ? 0777 : 0666) & ~mask;
-    const bool written = writeAllBytes(fd, out.bytes) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    const int e = errno;
-    if (::close(fd) != 0 && written) return fail(errno);
-    if (!written) return fail(e);
-  }
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    if (std::rename(outputs[k].temporary.c_str(), outputs[k].target.c_str()) != 0) {
-      error = outputs[k].path + ": cannot write: " + why(errno);
+  for (const Output& out : outputs_) {
+    if (std::rename(temporaries_[out.temporary].c_str(), out.target.c_str()) != 0) {
+      error = out.path + ": cannot write: " + why(errno);
       return false;
     }
-    pending.renamed(k);
+    const InterruptsHeld held;
+    pending_[out.temporary] = nullptr; // in place: no longer a temporary file
   }
+  outputs_.clear();
   return true;
+}
+
+std::size_t ToolFiles::addTemporary(const std::string& path) {
+  const InterruptsHeld held;
+  if (temporaries_.empty()) {
+    struct sigaction action {};
+    action.sa_handler = removeTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    previous_.resize(std::size(InterruptSignals));
+    for (std::size_t k = 0; k < std::size(InterruptSignals); ++k)
+      sigaction(InterruptSignals[k], &action, &previous_[k]);
+  }
+  temporaries_.push_back(path); // a deque: the names already there do not move
+  pending_.push_back(temporaries_.back().c_str());
+  pendingTemporaries = pending_.data();
+  pendingCount = static_cast<std::sig_atomic_t>(pending_.size());
+  return pending_.size() - 1;
+}
+
+ToolFiles::~ToolFiles() {
+  if (temporaries_.empty()) return;
+  const InterruptsHeld held;
+  pendingCount = 0;
+  pendingTemporaries = nullptr;
+  for (const char* path : pending_)
+    if (path) ::unlink(path);
+  for (std::size_t k = 0; k < std::size(InterruptSignals); ++k)
+    sigaction(InterruptSignals[k], &previous_[k], nullptr);
 }
 
 std::string bookNameBeside(const std::string& source, const std::string& suffix) {

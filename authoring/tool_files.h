@@ -2,14 +2,17 @@
 // for its kind, and remembered by its device and inode. An output takes a name that is
 // not in use or replaces a regular file, never one of the command's inputs; a symbolic
 // link is followed to the regular file it names, which is replaced while the link keeps
-// pointing at it. Every output is written beside its final name, and the outputs are
-// renamed into place only when all are written whole. Standard output is checked too.
+// pointing at it. Every output is written beside its final name as a new file, and the
+// outputs are renamed into place only when all are written whole. Standard output is
+// checked too.
 #pragma once
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,13 +44,21 @@ public:
   // An input used without read() (octavo's own program): no output may replace it.
   void remember(const std::string& path, const std::string& role);
 
-  // Takes an output for writeAll. False when the path may not be written: a directory,
-  // device, FIFO or socket, a link to no file, an input, or another output's file.
+  ToolFiles() = default;
+  ToolFiles(const ToolFiles&) = delete;
+  ToolFiles& operator=(const ToolFiles&) = delete;
+  // Removes the temporary files of outputs not renamed into place.
+  ~ToolFiles();
+
+  // Writes an output beside its name, with the mode a new file of its kind gets (a
+  // program's 0777 or a file's 0666, less the umask), for writeAll to put in place.
+  // False when the path may not be written (a directory, device, FIFO or socket, a
+  // link to no file, an input, or another output's file) or the write fails.
   bool addOutput(const std::string& path, const std::string& role, std::vector<std::uint8_t> bytes,
                  bool executable, std::string& error);
-  // Writes every output taken so far beside its name and then renames each into place.
-  // A failed write replaces none of them and leaves no temporary file; an interrupt
-  // (Ctrl-C, SIGTERM, SIGHUP) removes the temporary files too.
+  // Renames every output written so far into place. A command that fails before
+  // replaces none of them and leaves no temporary file; an interrupt (Ctrl-C, SIGTERM,
+  // SIGHUP) removes the temporary files too.
   bool writeAll(std::string& error);
 
 private:
@@ -66,13 +77,15 @@ private:
     bool exists = false;
     dev_t device = 0;
     ino_t inode = 0;
-    mode_t mode = 0;
-    std::vector<std::uint8_t> bytes;
-    bool executable = false;
-    std::string temporary;
+    std::size_t temporary = 0; // its file, an index into temporaries_
   };
+  // A temporary file made, for the destructor and the interrupt handler to remove.
+  std::size_t addTemporary(const std::string& path);
   std::vector<Known> inputs_;
   std::vector<Output> outputs_;
+  std::deque<std::string> temporaries_;
+  std::vector<const char*> pending_;       // each temporary's name, null once renamed into place
+  std::vector<struct sigaction> previous_; // the interrupt handlers before the first
 };
 
 // The file a book is written to when no output is named: the source's name without

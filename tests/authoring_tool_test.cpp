@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -387,12 +388,11 @@ TEST_F(OctavoTool, OutputsThatAreInputsOrNotRegularFilesAreRefusedAndLeftAlone) 
   close(sock);
 }
 
-TEST_F(OctavoTool, ALinkIsFollowedToItsFileWhichIsReplacedKeepingItsPermissions) {
+TEST_F(OctavoTool, ALinkIsFollowedToItsFileWhichIsReplaced) {
   writeBytes(dir / "b.md", SmallBook);
   ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("fresh"))).exitCode, 0);
   fs::create_directory(dir / "shelf");
   writeBytes(dir / "shelf" / "book", "an older book");
-  fs::permissions(dir / "shelf" / "book", fs::perms::owner_all | fs::perms::group_read);
   fs::create_symlink("shelf/book", dir / "book");
   const CommandRun r = run(tool("build " + at("b.md") + " -o " + at("book")));
   ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -400,9 +400,53 @@ TEST_F(OctavoTool, ALinkIsFollowedToItsFileWhichIsReplacedKeepingItsPermissions)
   ASSERT_TRUE(fs::is_symlink(dir / "book"));
   EXPECT_EQ(fs::read_symlink(dir / "book"), "shelf/book");
   EXPECT_TRUE(readBytes(dir / "shelf" / "book") == readBytes(dir / "fresh"));
-  EXPECT_EQ(fs::status(dir / "shelf" / "book").permissions(),
-            fs::perms::owner_all | fs::perms::group_read);
   EXPECT_EQ(temporaries(dir), std::vector<std::string>());
+}
+
+// An output, new or replacing a file, gets the mode a compiler gives its output: a
+// book is a program (0777 less the umask), a block or a web page a file (0666 less
+// the umask). What the old file had is not carried over: not a mode that keeps a book
+// from running, and never a set-user-id or set-group-id bit.
+TEST_F(OctavoTool, AnOutputGetsTheModeOfANewFileOfItsKind) {
+  writeBytes(dir / "b.md", SmallBook);
+  struct Case {
+    const char* args; // the output is OUT
+    mode_t old;       // the file OUT was before; 0: none
+    const char* umask;
+    mode_t mode;
+  };
+  const Case cases[] = {
+      {"build b.md -o OUT", 0, "022", 0755},
+      {"build b.md -o OUT", 0644, "022", 0755},
+      {"build b.md -o OUT", 04755, "022", 0755},
+      {"build b.md -o OUT", 02775, "002", 0775},
+      {"build b.md -o OUT", 0600, "077", 0700},
+      {"build b.md --web -o OUT", 0755, "022", 0644},
+      {"blocks b.md --header OUT --text t", 06666, "027", 0640},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir / "OUT");
+    if (c.old != 0) {
+      writeBytes(dir / "OUT", "an older file");
+      ASSERT_EQ(chmod(at("OUT").c_str(), c.old), 0);
+    }
+    std::string args;
+    std::istringstream words(c.args);
+    for (std::string w; words >> w;)
+      args += (w == "b.md" || w == "OUT" || w == "t" ? at(w) : w) + " ";
+    const CommandRun r = run(std::string("umask ") + c.umask + "; " + tool(args));
+    ASSERT_EQ(r.exitCode, 0) << c.args << r.output;
+    struct stat st {};
+    ASSERT_EQ(stat(at("OUT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode)
+        << c.args << " over " << std::oct << c.old << " with umask " << c.umask;
+  }
+  // touch old; octavo build b.md -o old; ./old
+  writeBytes(dir / "old", "");
+  ASSERT_EQ(run(tool("build " + at("b.md") + " -o " + at("old"))).exitCode, 0);
+  const CommandRun runs =
+      run("OCTAVO_SCRIPT='Esc q' OCTAVO_SCREEN=" + at("screens") + " " + at("old"));
+  EXPECT_EQ(runs.exitCode, 0) << runs.output;
 }
 
 TEST_F(OctavoTool, UnreadableInputsGiveOneLineAndNothingIsWritten) {
