@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <new>
@@ -18,7 +20,9 @@
 #include "authoring/book_format_help.h"
 #include "authoring/book_source.h"
 #include "authoring/embedded_reader.h"
+#include "authoring/given_front_matter.h"
 #include "authoring/licences.h"
+#include "authoring/pandoc_import.h"
 #include "authoring/plain_text_source.h"
 #include "authoring/tool_files.h"
 #include "authoring/volumes.h"
@@ -68,50 +72,117 @@ bool readerProgram(ToolFiles& files, const std::string& path, std::vector<std::u
 
 // How a source is read: its format and, for plain text, its title and headings.
 struct SourceReading {
-  std::string from; // "markdown" or "text"; empty: by the file's extension
+  std::string from; // "markdown", "text" or a format pandoc reads; empty: by the extension
   PlainTextOptions text;
   SourceOptions options; // --strict; oneVolume false for --volumes
 };
+
+// The source's format: "markdown", "text", or the pandoc format it is read through.
+std::string formatOf(const std::string& path, const SourceReading& how) {
+  if (!how.from.empty()) return how.from;
+  if (path.ends_with(".txt")) return "text";
+  const std::string pandoc = pandocFormatOf(path);
+  return pandoc.empty() ? "markdown" : pandoc;
+}
+
+// The source as the book source reader takes it, with the way back from its places to
+// the file's: plain text converted, a document read through pandoc, and --title and
+// --info put into the front matter.
+struct ReadableSource {
+  std::string text;
+  PlainTextSource plain;       // for plain text
+  SourceWithFrontMatter given; // the given lines' places
+  bool plainText = false;
+  std::string pandocFormat; // for a document read through pandoc
+  SourceError toFile(const SourceError& e) const {
+    return plainText ? plain.toText(e) : given.toFile(e);
+  }
+};
+
+// The source of a document read through pandoc; returns an exit code.
+int readDocument(ToolFiles& files, const std::string& path, const std::string& name,
+                 const SourceReading& how, const std::string& format, ReadableSource& out) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!(path == "-" ? files.readStandardInput(name, "the document", DocumentLimit, bytes, error)
+                    : files.read(path, "the document", DocumentLimit, bytes, error)))
+    return fail(ExitUsage, error);
+  PandocDocument document;
+  std::string why;
+  if (!readThroughPandoc(
+          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), format,
+          document, why))
+    return fail(ExitUsage, name + ": " + why);
+  for (const std::string& w : document.warnings)
+    std::fprintf(stderr, "%s: warning: pandoc: %s\n", name.c_str(), w.c_str());
+  GivenFrontMatter given{
+      how.text.title.empty() ? document.metadata.title : how.text.title, how.text.info, {}, {}};
+  if (given.title.empty())
+    return fail(ExitUsage, name + ": the document has no title; give it with --title \"...\"");
+  out.given = withFrontMatter(document.markdown, given, false);
+  out.text = out.given.source;
+  out.pandocFormat = format;
+  return ExitDone;
+}
 
 // A source read into a book, with every fault of the source reported; returns an exit
 // code. "-" is standard input.
 int readSource(ToolFiles& files, const std::string& path, const SourceReading& how,
                SourceBook& book) {
-  std::vector<std::uint8_t> bytes;
   const bool standardInput = path == "-";
   const std::string name = standardInput ? "stdin" : path;
-  std::string error;
-  if (!(standardInput ? files.readStandardInput(name, "the book source", SourceLimit, bytes, error)
-                      : files.read(path, "the book source", SourceLimit, bytes, error)))
-    return fail(ExitUsage, error);
-  std::string_view source(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  const bool plainText = how.from.empty() ? path.ends_with(".txt") : how.from == "text";
+  const std::string format = formatOf(path, how);
   const PlainTextOptions& t = how.text;
-  if (!plainText &&
-      (!t.title.empty() || !t.info.empty() || t.headingPattern != DefaultHeadingPattern))
-    return fail(ExitUsage, name +
-                               ": --title, --info and --heading are for plain text (a .txt file, "
-                               "or --from text); a Markdown book has them in its front matter");
-  PlainTextSource converted;
-  if (plainText) {
-    std::string why;
-    if (!plainTextToSource(source, how.text, converted, why))
-      return fail(ExitUsage, name + ": " + why);
-    source = converted.source;
+  if (format != "text" && t.headingPattern != DefaultHeadingPattern)
+    return fail(ExitUsage, name + ": --heading is for plain text (a .txt file, or --from text)");
+  ReadableSource readable;
+  readable.plainText = format == "text";
+  if (format != "text" && format != "markdown") {
+    if (const int rc = readDocument(files, path, name, how, format, readable)) return rc;
+  } else {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!(standardInput
+              ? files.readStandardInput(name, "the book source", SourceLimit, bytes, error)
+              : files.read(path, "the book source", SourceLimit, bytes, error)))
+      return fail(ExitUsage, error);
+    const std::string_view source(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (readable.plainText) {
+      std::string why;
+      if (!plainTextToSource(source, how.text, readable.plain, why))
+        return fail(ExitUsage, name + ": " + why);
+      readable.text = readable.plain.source;
+    } else if (!t.title.empty() || !t.info.empty()) {
+      readable.given = withFrontMatter(source, GivenFrontMatter{t.title, t.info, {}, {}}, true);
+      readable.text = readable.given.source;
+    } else if (!hasFrontMatter(source)) {
+      return fail(ExitUsage,
+                  name + ": a Markdown book begins with a front-matter block (a line \"---\", "
+                         "then \"title: ...\" and the other keys, then \"---\"), or is given "
+                         "its title with --title \"...\"");
+    } else {
+      readable.text = source;
+    }
   }
   std::vector<SourceError> errors;
-  if (!parseBookSource(source, book, errors, how.options)) {
-    for (const SourceError& e : errors)
-      std::fprintf(stderr, "%s\n",
-                   formatSourceError(name, plainText ? converted.toText(e) : e).c_str());
-    return ExitLimit;
-  }
-  for (const SourceError& w : book.warnings)
-    std::fprintf(stderr, "%s\n",
-                 formatSourceError(name, plainText ? converted.toText(w) : w).c_str());
+  bool placed = false; // a message names a line of pandoc's Markdown
+  const auto report = [&](const SourceError& e) {
+    const SourceError f = readable.toFile(e);
+    placed = placed || f.line > 0;
+    std::fprintf(stderr, "%s\n", formatSourceError(name, f).c_str());
+  };
+  const bool read = parseBookSource(readable.text, book, errors, how.options);
+  for (const SourceError& e : read ? book.warnings : errors) report(e);
+  if (placed && !readable.pandocFormat.empty())
+    std::fprintf(stderr,
+                 "%s: note: the lines and columns are those of the Markdown pandoc makes "
+                 "of it: %s\n",
+                 name.c_str(), pandocCommandFor(readable.pandocFormat, name).c_str());
+  if (!read) return ExitLimit;
   // A heading pattern of the author's own that no line matches would leave the book
   // without its contents, silently.
-  if (plainText && t.headingPattern != DefaultHeadingPattern && converted.headings == 0) {
+  if (readable.plainText && t.headingPattern != DefaultHeadingPattern &&
+      readable.plain.headings == 0) {
     const std::string unmatched = "--heading " + t.headingPattern +
                                   " matches no line of the text (the whole line must match)";
     if (how.options.strict)
@@ -261,20 +332,35 @@ static int runOctavo(int argc, char** argv) {
   CLI::App* build = app.add_subcommand("build", "Build a book executable from a book source");
   build
       ->add_option("BOOK", source,
-                   "The book source (.md, or .txt for plain text; - reads standard input)")
+                   "The book source (.md; .txt for plain text; a document such as .html, .docx, "
+                   ".epub, read through pandoc; - reads standard input)")
       ->required();
   build->add_option("-o,--output", out,
                     "The book executable to write (without -o: the source's name without its "
                     "extension, beside the source)");
   build
-      ->add_option(
-          "--from", reading.from,
-          "The source's format: markdown, or text for plain text (default: text for a .txt file)")
-      ->check(CLI::IsMember({"markdown", "text"}));
-  build->add_option("--title", reading.text.title, "Plain text: the book's title");
+      ->add_option("--from", reading.from,
+                   "The source's format: markdown, text for plain text, or a format pandoc reads "
+                   "(html, docx, odt, epub, rst, latex, ...); default: by the extension, .txt "
+                   "text, .html, .docx, .odt, .epub, .rst, .tex and the like through pandoc, "
+                   "others markdown")
+      ->check(CLI::Validator(
+          [](const std::string& format) {
+            const bool word = !format.empty() &&
+                              std::isalpha(static_cast<unsigned char>(format[0])) &&
+                              std::all_of(format.begin(), format.end(), [](char c) {
+                                return std::isalnum(static_cast<unsigned char>(c)) || c == '_' ||
+                                       c == '+' || c == '-';
+                              });
+            return word ? std::string() : "not a format's name: " + format;
+          },
+          "FORMAT"));
+  build->add_option("--title", reading.text.title,
+                    "The book's title, for a source without one (plain text, Markdown without a "
+                    "front matter) or instead of a document's own");
   build
       ->add_option("--info", reading.text.info,
-                   "Plain text: a line of the Info box (may be given up to 10 times)")
+                   "A line of the Info box (may be given up to 10 times)")
       ->allow_extra_args(false);
   build->add_option("--heading", reading.text.headingPattern,
                     "Plain text: a regular expression that the whole of a heading line must match");

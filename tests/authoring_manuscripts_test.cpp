@@ -135,13 +135,13 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
   EXPECT_TRUE(contains(strict.output, "--heading ^Scene matches no line")) << strict.output;
   EXPECT_FALSE(std::filesystem::exists(dir.at("strict")));
 
-  // The options of plain text are not taken silently for a Markdown book.
+  // The heading pattern of plain text is not taken silently for a Markdown book.
   writeTextFile(dir.at("book.md"), "---\ntitle: A Play\n---\ntext\n");
-  const CommandRun markdown =
-      runCommand(tool("build " + dir.at("book.md") + " -o " + dir.at("play") + " --title T"));
+  const CommandRun markdown = runCommand(
+      tool("build " + dir.at("book.md") + " -o " + dir.at("play") + " --heading '^Scene'"));
   EXPECT_EQ(markdown.exitCode, 2);
-  EXPECT_TRUE(contains(markdown.output, "--title, --info and --heading are for plain text"))
-      << markdown.output;
+  EXPECT_EQ(markdown.output, "octavo: " + dir.at("book.md") +
+                                 ": --heading is for plain text (a .txt file, or --from text)\n");
 }
 
 // A line longer than a book line holds is never a heading, whatever the pattern: it is
