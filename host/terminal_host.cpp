@@ -22,6 +22,7 @@
 #include "host/screen_renderer.h"
 #include "host/terminfo.h"
 #include "platform/bios.h"
+#include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
@@ -218,7 +219,9 @@ void wake() {
 void onInterrupt(int) {
   const int saved = errno;
   if (interruptSignals > 0) {
-    // The program has not taken the first Ctrl-C: it is stuck. End it here.
+    // The program has not taken the first Ctrl-C: it is stuck. End it here, with
+    // what an export had begun taken away as its exit handler would.
+    dosRemoveUnfinished();
     leaveTerminal();
     [[maybe_unused]] const ssize_t n = ::write(outFd, "^C\r\n", 4);
     _exit(255);
@@ -249,8 +252,10 @@ void onContinue(int) {
   errno = saved;
 }
 
-// Fatal signals: the terminal first, then the signal's own end.
+// Fatal signals: the terminal first (and what an export had begun taken away, since
+// the exit handlers do not run), then the signal's own end.
 void onFatal(int sig) {
+  dosRemoveUnfinished();
   leaveTerminal();
   std::signal(sig, SIG_DFL);
   raise(sig);

@@ -2,17 +2,63 @@
 #include "platform/dos_files.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/device_write.h"
+#include "platform/runtime.h"
 
 namespace {
 
 GlyphEncoder textGlyphs = nullptr;
+
+// The ordinary files being written and not yet closed or discarded: a new file, or
+// the hidden file beside the one it is to replace. However the program ends before
+// they are finished, they are removed (dosRemoveUnfinished). Plain arrays, so that a
+// signal handler can read them.
+struct Unfinished {
+  volatile std::sig_atomic_t used = 0;
+  bool beside = false; // the hidden file beside an old one: always removed
+  dev_t device = 0;    // a new file: removed only while it is still this one
+  ino_t inode = 0;
+  char path[PATH_MAX] = {};
+};
+constexpr int UnfinishedSlots = 4;
+Unfinished unfinished[UnfinishedSlots];
+bool exitHandlerAdded = false;
+
+// Keeps the file's path for removal until it is finished; the slot, or -1 when every
+// slot is taken (such a file is still removed by a discard, not by a signal).
+int noteUnfinished(const DosFile& file, bool beside) {
+  if (file.path.size() >= PATH_MAX) return -1;
+  for (int k = 0; k < UnfinishedSlots; ++k) {
+    Unfinished& u = unfinished[k];
+    if (u.used) continue;
+    std::memcpy(u.path, file.path.c_str(), file.path.size() + 1);
+    u.beside = beside;
+    u.device = static_cast<dev_t>(file.device);
+    u.inode = static_cast<ino_t>(file.inode);
+    u.used = 1;
+    if (!exitHandlerAdded) {
+      addExitHandler(dosRemoveUnfinished);
+      exitHandlerAdded = true;
+    }
+    return k;
+  }
+  return -1;
+}
+
+void finished(DosFile& file) {
+  if (file.unfinishedSlot >= 0) unfinished[file.unfinishedSlot].used = 0;
+  file.unfinishedSlot = -1;
+}
 
 constexpr std::uint8_t Cr = 0x0D, Lf = 0x0A;
 
@@ -40,13 +86,19 @@ std::string resolved(const char* name) {
 }
 
 // A new file beside the ordinary file `target`, with its mode (and its owner and
-// group where that may be set), to be renamed over it once it is complete. Returns
-// the handle, or -1 when the folder takes no new file.
+// group where that may be set), to be renamed over it once it is complete: hidden,
+// named after the target, with as much of the target's name as the folder's longest
+// name leaves room for. Returns the handle, or -1 when the folder takes no new file.
 int createBeside(const std::string& target, const struct stat& st, std::string& path) {
+  constexpr std::string_view Tail = ".octavo-XXXXXX";
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string pattern = folder + "." + base + ".octavo-XXXXXX";
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const long longest = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const std::size_t room = (longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX) - 1 -
+                           Tail.size(); // the leading "." and the tail
+  if (base.size() > room) base.resize(room);
+  std::string pattern = folder + "." + base + std::string(Tail);
   const int handle = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (handle < 0) return -1;
   if (::fchown(handle, st.st_uid, st.st_gid) != 0) {
@@ -135,19 +187,24 @@ bool dosCreate(const char* name, DosFile& file) {
     const std::string target = resolved(name);
     std::string beside;
     const int handle = createBeside(target, st, beside);
-    if (handle >= 0) {
-      file.handle = handle;
-      file.path = beside;
-      file.replaces = target;
-      noteIdentity(file);
-      return true;
+    if (handle < 0) {
+      // A folder that takes no new file (not the user's to write, no free inodes):
+      // written where it is, the old file would be lost to an Esc or a failed write.
+      file.notReplaceable = true;
+      return false;
     }
-    // A folder that takes no new file: the file is written where it is.
+    file.handle = handle;
+    file.path = beside;
+    file.replaces = target;
+    noteIdentity(file);
+    file.unfinishedSlot = noteUnfinished(file, true);
+    return true;
   }
   file.handle = openNow(name, O_WRONLY | O_CREAT | O_TRUNC);
   if (file.handle < 0) return false;
   noteIdentity(file);
   file.path = resolved(name);
+  if (file.regular) file.unfinishedSlot = noteUnfinished(file, false);
   return true;
 }
 
@@ -157,6 +214,8 @@ void dosSetTextGlyphs(GlyphEncoder glyphs) {
 
 void resetFiles() {
   textGlyphs = nullptr;
+  for (Unfinished& u : unfinished) u.used = 0;
+  exitHandlerAdded = false;
 }
 
 void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size) {
@@ -189,6 +248,7 @@ bool dosClose(DosFile& file) {
   file.buffer = nullptr;
   file.bufferSize = 0;
   file.buffered = 0;
+  finished(file);
   if (!file.replaces.empty()) {
     // Complete: it takes the old file's place. Not complete: the old file stays.
     if (ok && ::rename(file.path.c_str(), file.replaces.c_str()) == 0) {
@@ -207,6 +267,7 @@ bool dosDelete(const char* name) {
 }
 
 void dosDiscard(DosFile& file) {
+  finished(file);
   if (file.handle >= 0) ::close(file.handle);
   file.handle = -1;
   file.buffer = nullptr;
@@ -224,4 +285,15 @@ void dosDiscard(DosFile& file) {
   if (static_cast<std::uint64_t>(st.st_dev) == file.device &&
       static_cast<std::uint64_t>(st.st_ino) == file.inode)
     ::unlink(file.path.c_str());
+}
+
+void dosRemoveUnfinished() {
+  for (Unfinished& u : unfinished) {
+    if (!u.used) continue;
+    u.used = 0;
+    struct stat st {};
+    if (u.beside || (::stat(u.path, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == u.device &&
+                     st.st_ino == u.inode))
+      ::unlink(u.path);
+  }
 }

@@ -26,6 +26,10 @@ struct DosFile {
   std::string replaces;          // the ordinary file it takes the place of when closed, if any
   GlyphEncoder glyphs = nullptr; // UTF-8 text, or the PC's bytes
   bool pendingCr = false;        // a CR written last, to be a line end if LF follows
+  int unfinishedSlot = -1;       // where the file is kept for dosRemoveUnfinished
+  // dosCreate failed because an ordinary file stands under the name and its folder
+  // takes no new file to replace it with.
+  bool notReplaceable = false;
 };
 
 // Files created from now on hold UTF-8 text through this encoder; nullptr (as after
@@ -42,8 +46,9 @@ bool dosExists(const char* name);
 // pipe: a pipe nobody reads cannot be created. An ordinary file that exists (also
 // behind a symbolic link, which keeps pointing where it pointed) is not touched until
 // the new one is complete: it is written beside it, with its mode, and takes its
-// place at dosClose. A file the user may not write, or a running program, cannot be
-// created.
+// place at dosClose. Where the folder takes no new file beside it, the old file is
+// not written in place either: the create fails with notReplaceable set. A file the
+// user may not write, or a running program, cannot be created.
 bool dosCreate(const char* name, DosFile& file);
 void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size);
 // Hands bytes to the file through its buffer; false when a write to the file failed
@@ -64,3 +69,9 @@ void dosDiscard(DosFile& file);
 
 // Back to power-on: no file open (called by the machine's reset).
 void resetFiles();
+// Removes what the files created and not yet closed or discarded have written: a new
+// file (while it is still the one created), or the hidden file beside an old one, which
+// stays as it was. Runs as an exit handler (Ctrl-Break, SIGTERM, SIGHUP), and may be
+// called from a signal handler: it only looks at plain arrays and calls stat and
+// unlink.
+void dosRemoveUnfinished();

@@ -104,31 +104,41 @@ bool escPressed() {
   return key == KeyEsc && !extendedKey;
 }
 
+// Asks the file name and creates the file; false when the user left with Esc, a
+// question was answered No, or the file cannot be created (said on the bottom line).
+// A file that exists and cannot be replaced safely (its folder takes no new file to
+// write until it is complete) is not overwritten in place: the bottom line says so
+// and the name is asked again.
+bool openExportFile(DosFile& file) {
+  for (;;) {
+    state.exportFileName = editPrompt(makeString("Filename to send to: "), state.exportFileName);
+    truncateTo(state.exportFileName, 80);
+    if (state.escaped == KeyEsc) {
+      drawStatusLines();
+      return false;
+    }
+
+    char name[256];
+    const bool nameUsable = fileNameOf(state.exportFileName, name);
+    if (nameUsable && fileExists(name) && !askOverwrite()) return false;
+    if (nameUsable && dosCreate(name, file)) return true;
+    ShortString message = makeString(file.notReplaceable ? "Cannot replace " : "Cannot create ");
+    appendString(message, state.exportFileName);
+    if (file.notReplaceable) appendText(message, " safely");
+    showMessageWaitEsc(message);
+    drawStatusLines();
+    if (!file.notReplaceable) return false;
+  }
+}
+
 } // namespace
 
 void exportToFile() {
   chooseRange();
   if (state.escaped == KeyEsc) return;
 
-  state.exportFileName = editPrompt(makeString("Filename to send to: "), state.exportFileName);
-  truncateTo(state.exportFileName, 80);
-  if (state.escaped == KeyEsc) {
-    drawStatusLines();
-    return;
-  }
-
-  char name[256];
-  const bool nameUsable = fileNameOf(state.exportFileName, name);
-  if (nameUsable && fileExists(name) && !askOverwrite()) return;
-
   DosFile file;
-  if (!nameUsable || !dosCreate(name, file)) {
-    ShortString message = makeString("Cannot create ");
-    appendString(message, state.exportFileName);
-    showMessageWaitEsc(message);
-    drawStatusLines();
-    return;
-  }
+  if (!openExportFile(file)) return;
   dosSetBuffer(file, state.exportBuffer, ExportBufferSize);
   showBanner();
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,57 @@ TEST_F(DosFiles, OldFileIsUntouchedUntilTheNewOneIsComplete) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
         << c.typed << ": something left beside";
   }
+}
+
+// However the program ends while files are written (a signal, Ctrl-Break), what they
+// began is taken away: a new file, and the hidden file beside an old one, which stays.
+// A new file that has been replaced meanwhile by another is not the program's to remove.
+TEST_F(DosFiles, UnfinishedFilesAreRemovedAtTheEnd) {
+  std::ofstream(at("old.txt")) << "old";
+  const std::uint8_t bytes[3] = {'n', 'e', 'w'};
+  DosFile fresh, replacing, moved;
+  ASSERT_TRUE(dosCreate(at("new.txt").c_str(), fresh));
+  ASSERT_TRUE(dosCreate(at("old.txt").c_str(), replacing));
+  ASSERT_TRUE(dosCreate(at("moved.txt").c_str(), moved));
+  for (DosFile* f : {&fresh, &replacing, &moved}) ASSERT_TRUE(dosWrite(*f, bytes, 3));
+  fs::remove(at("moved.txt"));
+  std::ofstream(at("moved.txt")) << "someone else's";
+  dosRemoveUnfinished();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"moved.txt", "old.txt"}));
+  std::ifstream in(at("old.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+  EXPECT_FALSE(dosClose(replacing)) << "its new file is gone: the old one stays";
+  dosDiscard(fresh);
+  dosDiscard(moved);
+  EXPECT_TRUE(fs::exists(at("moved.txt")));
+  EXPECT_TRUE(fs::exists(at("old.txt")));
+}
+
+// A name so long that a hidden name beside it would pass the folder's longest name
+// (a link to it is typed): the hidden file takes as much of it as fits.
+TEST_F(DosFiles, FileWithTheLongestNameIsStillReplacedWhole) {
+  const std::string longest(255, 'y');
+  std::ofstream(at(longest.c_str())) << "old";
+  fs::create_symlink(longest, at("l"));
+  const std::uint8_t bytes[3] = {'n', 'e', 'w'};
+  const auto text = [&] {
+    std::ifstream in(at(longest.c_str()));
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  DosFile f;
+  ASSERT_TRUE(dosCreate(at("l").c_str(), f));
+  ASSERT_TRUE(dosWrite(f, bytes, 3));
+  EXPECT_EQ(text(), "old") << "untouched while written";
+  dosDiscard(f);
+  EXPECT_EQ(text(), "old") << "a discard leaves it as it was";
+  ASSERT_TRUE(dosCreate(at("l").c_str(), f));
+  ASSERT_TRUE(dosWrite(f, bytes, 3));
+  EXPECT_TRUE(dosClose(f));
+  EXPECT_EQ(text(), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 }
 
 // A terminal or device that takes nothing is waited for only a short time, and not

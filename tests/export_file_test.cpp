@@ -17,6 +17,8 @@
 
 #include "host/cp437.h"
 #include "platform/dos_files.h"
+#include "platform/host.h"
+#include "platform/keyboard_buffer.h"
 #include "reader/command_loop.h"
 #include "reader/reader_state.h"
 #include "tests/support/case_name.h"
@@ -67,11 +69,12 @@ protected:
     return ok;
   }
 
-  // Runs the reader on the book with the keys, keeping the screen at every key wait.
-  void run(const BookSpec& book, const std::string& keys) {
+  // Runs the reader on the book with the keys, keeping the screen at every key wait;
+  // returns the exit code, or -1 when the command loop returned.
+  int run(const BookSpec& book, const std::string& keys) {
     startOnly(book, keys);
     recordKeyWaits();
-    catchHalt(runCommandLoop);
+    return catchHalt(runCommandLoop);
   }
 
   // Whether the bottom row began with the text while some key was awaited.
@@ -304,6 +307,81 @@ TEST_F(Export, ReadOnlyFileIsNotTouched) {
   run(numberedBook(3), "t w \"ro.txt\" Enter y Esc");
   EXPECT_TRUE(bottomShowed(message("Cannot create ro.txt")));
   EXPECT_EQ(readFile("ro.txt"), before);
+}
+
+// A file whose name leaves no room for a hidden one beside it (a link to a name of 245
+// bytes: the hidden name would pass 255) is still replaced only by a complete new one:
+// Esc leaves it as it was, and a finished export takes its place.
+TEST_F(Export, FileWithALongNameIsReplacedOnlyWhenComplete) {
+  const std::string longName(245, 'x');
+  for (const char* keys : {"y &Esc", "y"}) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    writeFile(longName, "old");
+    fs::create_symlink(longName, "ll");
+    run(numberedBook(300), std::string("t w \"ll\" Enter ") + keys);
+    const bool finished = std::string(keys) == "y";
+    const std::string text = readFile(longName);
+    if (finished)
+      EXPECT_EQ(text.substr(0, Opening.size() + 8), Opening + "Line 1\r\n") << keys;
+    else
+      EXPECT_EQ(text, "old") << keys;
+    EXPECT_TRUE(fs::is_symlink("ll")) << keys;
+    EXPECT_EQ(namesHere(), (std::vector<std::string>{"ll", longName})) << keys;
+  }
+}
+
+// A folder that takes no new file (here: made immutable, which also stops root) cannot
+// hold the new file until it is complete. The file is not written in place: the
+// bottom line says so and the name is asked again, and Esc there leaves the file as it
+// was; another name is written as usual.
+TEST_F(Export, FileThatCannotBeReplacedSafelyIsNotOverwrittenInPlace) {
+  fs::create_directory("shut");
+  writeFile("shut/keep.txt", "old");
+  if (geteuid() == 0) {
+    if (!setImmutable("shut", true)) GTEST_SKIP() << "no immutable flag on this file system";
+    immutable.push_back(dir / "shut");
+  } else {
+    fs::permissions("shut", fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  run(numberedBook(300), "t w \"shut/keep.txt\" Enter y Esc Esc");
+  EXPECT_TRUE(bottomShowed(message("Cannot replace shut/keep.txt safely")));
+  EXPECT_TRUE(bottomShowed(" Filename to send to: shut/keep.txt"));
+  EXPECT_EQ(readFile("shut/keep.txt"), "old");
+
+  run(numberedBook(2), "t w \"shut/keep.txt\" Enter y Esc \"other.txt\" Enter");
+  EXPECT_EQ(readFile("shut/keep.txt"), "old");
+  EXPECT_EQ(readFile("other.txt"), Opening + "Line 1\r\nLine 2\r\n");
+  if (geteuid() != 0) fs::permissions("shut", fs::perms::owner_all);
+}
+
+// Files in the working directory; when there are more than `before`, the export
+// has begun and Ctrl-Break is pressed (the machine runs this hook whenever the program
+// looks for a key, once a line while it exports).
+std::ptrdiff_t filesBefore = 0;
+int breakOnceWriting() {
+  if (std::distance(fs::directory_iterator("."), fs::directory_iterator()) > filesBefore)
+    keyboardRequestBreak();
+  return -1;
+}
+
+// Ctrl-Break during an export ends the book as always, and takes away what the export
+// had begun: a new file, or the hidden file beside the one it was to replace.
+TEST_F(Export, CtrlBreakWhileWritingLeavesNothingBehind) {
+  for (const bool replacing : {false, true}) {
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    if (replacing) writeFile("old.txt", "old");
+    filesBefore = replacing ? 1 : 0;
+    startOnly(numberedBook(3000), replacing ? "t w \"old.txt\" Enter y" : "t w \"new.txt\" Enter");
+    hostSetIdleHook(breakOnceWriting);
+    EXPECT_EQ(catchHalt(runCommandLoop), 255) << replacing;
+    hostSetIdleHook(nullptr);
+    EXPECT_EQ(namesHere(),
+              replacing ? std::vector<std::string>{"old.txt"} : std::vector<std::string>{})
+        << replacing;
+    if (replacing) {
+      EXPECT_EQ(readFile("old.txt"), "old");
+    }
+  }
 }
 
 } // namespace
