@@ -7,6 +7,7 @@
 
 #include "host/cp437.h"
 #include "host/script_host.h"
+#include "host/state_folder.h"
 #include "host/terminal_host.h"
 #include "platform/dos_files.h"
 #include "platform/machine.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   if (!machineConfigFromEnvironment(script ? 0 : terminalHostRows(), config, error))
     return fail(argv[0], error);
   machineReset(config);
+  useXdgStateFolder();
   if (config.exportUtf8) dosSetTextGlyphs(appendGlyph);
   runtimeSetArguments(argc, argv);
   if (script) {

@@ -8,6 +8,7 @@
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
+#include "platform/state_store.h"
 #include "platform/video_memory.h"
 
 namespace {
@@ -35,6 +36,11 @@ bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::stri
   int utf8 = 0;
   readWord(SettingName::Export, utf8, error);
   config.exportUtf8 = utf8 != 0;
+  int resume = 0, keep = 1;
+  readWord(SettingName::Resume, resume, error);
+  readWord(SettingName::State, keep, error);
+  config.resume = resume != 0;
+  config.keepState = keep != 0;
   return true;
 }
 
@@ -47,6 +53,7 @@ void machineReset(const MachineConfig& config) {
   resetRuntime();
   resetPrinter();
   resetFiles();
+  resetStateStore();
 }
 
 const MachineConfig& machineConfig() {

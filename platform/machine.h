@@ -15,9 +15,12 @@ struct MachineConfig {
   int rows = 25;              // text rows of the screen (25 on CGA and mono)
   std::uint8_t startMode = 3; // BIOS video mode found at power-on (7 on mono)
   bool exportUtf8 = false;    // files written as UTF-8 text with LF line ends
+  bool resume = false;        // the book opens at the place where it was left last time
+  bool keepState = true;      // places and bookmarks are read and kept (the state store)
 };
 
-// Reads OCTAVO_DISPLAY, OCTAVO_ROWS and OCTAVO_EXPORT, and refuses a bad value of any
+// Reads OCTAVO_DISPLAY, OCTAVO_ROWS, OCTAVO_EXPORT, OCTAVO_RESUME and OCTAVO_STATE,
+// and refuses a bad value of any
 // setting (platform/settings.h). hostRows is the terminal's height (0 when unknown). On a bad
 // value, writes a message to `error` and returns false.
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error);

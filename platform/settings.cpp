@@ -17,6 +17,11 @@ constexpr SettingWord AdapterWords[] = {{"vga", static_cast<int>(Adapter::Vga)},
 // today's editors (1).
 constexpr SettingWord ExportWords[] = {{"cp437", 0}, {"utf-8", 1}};
 
+// Whether the book opens at the place where it was left (1), and whether places and
+// bookmarks are kept at all (0: nothing read or written, for a shared machine).
+constexpr SettingWord ResumeWords[] = {{"yes", 1}, {"no", 0}};
+constexpr SettingWord StateWords[] = {{"on", 1}, {"off", 0}};
+
 constexpr Setting Settings[] = {
     {SettingName::Display, "OCTAVO_DISPLAY", SettingKind::Word, "a display adapter", AdapterWords},
     {SettingName::Rows,
@@ -45,6 +50,10 @@ constexpr Setting Settings[] = {
      10000},
     {SettingName::Script, "OCTAVO_SCRIPT", SettingKind::Text, "a key script", {}},
     {SettingName::Screen, "OCTAVO_SCREEN", SettingKind::Text, "a file for screens", {}},
+    {SettingName::Resume, "OCTAVO_RESUME", SettingKind::Word, "a way to open the book",
+     ResumeWords},
+    {SettingName::State, "OCTAVO_STATE", SettingKind::Word, "a way to keep the reading",
+     StateWords},
 };
 
 constexpr bool inOrder() {

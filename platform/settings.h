@@ -29,6 +29,8 @@ enum class SettingName : std::uint8_t {
   EscDelay,    // ESCDELAY
   Script,      // OCTAVO_SCRIPT
   Screen,      // OCTAVO_SCREEN
+  Resume,      // OCTAVO_RESUME
+  State,       // OCTAVO_STATE
 };
 
 enum class SettingKind : std::uint8_t { Word, Number, Text };

@@ -3,6 +3,8 @@
 #include "reader/command_loop.h"
 
 #include "platform/runtime.h"
+#include "reader/book_memory.h"
+#include "reader/bookmarks_box.h"
 #include "reader/contents_menu.h"
 #include "reader/export_file.h"
 #include "reader/key_help.h"
@@ -70,40 +72,54 @@ void colourStep() {
   redrawPage();
 }
 
+// A jump's place before it goes on the way back (Backspace); other movements' do not.
+enum class Way : std::uint8_t { Step, Jump };
+
 struct KeyBinding {
   std::uint8_t code;
   void (*action)();
+  Way way = Way::Step;
 };
 
 // Plain keys. Q is not here: the loop's end test takes it.
 constexpr KeyBinding PlainKeys[] = {
-    {KeyTab, tabRight},  {KeyEsc, quitQuestion},     {KeySpace, lineDown},
-    {'F', findText},     {'I', showInfoBox},         {'M', contentsMenuCommand},
-    {'P', printCommand}, {'R', repeatSearchCommand}, {'T', exportCommand},
+    {KeyTab, tabRight},
+    {KeyBackspace, goBack},
+    {KeyEsc, quitQuestion},
+    {KeySpace, lineDown},
+    {'B', showBookmarks}, // a jump of its own when Enter goes to a bookmark
+    {'F', findText, Way::Jump},
+    {'I', showInfoBox},
+    {'M', contentsMenuCommand, Way::Jump},
+    {'P', printCommand},
+    {'R', repeatSearchCommand, Way::Jump},
+    {'T', exportCommand},
 };
 
 // Extended keys by scan code after upper-casing; the second key named in each
 // comment arrives with the same code.
 constexpr KeyBinding ExtendedKeys[] = {
-    {15, tabLeft},     // Shift-Tab
-    {46, colourStep},  // Alt-C
-    {59, showKeyHelp}, // F1: the keys at a glance
-    {71, goToStart},   // Home; Ctrl-F10 (103)
-    {132, goToStart},  // Ctrl-PgUp
-    {72, lineUp},      // Up; Alt-F1 (104)
-    {73, pageUp},      // PgUp; Alt-F2 (105)
-    {75, shiftLeft},   // Left; Alt-F4 (107)
-    {77, shiftRight},  // Right; Alt-F6 (109)
-    {79, goToEnd},     // End; Alt-F8 (111)
-    {86, goToEnd},     // Ctrl-PgDn (118); Shift-F3
-    {80, lineDown},    // Down; Alt-F9 (112)
-    {81, pageDown},    // PgDn; Alt-F10 (113)
+    {15, tabLeft},               // Shift-Tab
+    {46, colourStep},            // Alt-C
+    {59, showKeyHelp},           // F1: the keys at a glance
+    {71, goToStart, Way::Jump},  // Home; Ctrl-F10 (103)
+    {132, goToStart, Way::Jump}, // Ctrl-PgUp
+    {72, lineUp},                // Up; Alt-F1 (104)
+    {73, pageUp},                // PgUp; Alt-F2 (105)
+    {75, shiftLeft},             // Left; Alt-F4 (107)
+    {77, shiftRight},            // Right; Alt-F6 (109)
+    {79, goToEnd, Way::Jump},    // End; Alt-F8 (111)
+    {86, goToEnd, Way::Jump},    // Ctrl-PgDn (118); Shift-F3
+    {80, lineDown},              // Down; Alt-F9 (112)
+    {81, pageDown},              // PgDn; Alt-F10 (113)
 };
 
 template <std::size_t N> void dispatch(const KeyBinding (&table)[N], std::uint8_t key) {
   for (const KeyBinding& k : table) {
     if (k.code == key) {
+      const Place before = currentPlace();
       k.action();
+      if (k.way == Way::Jump) noteJump(before);
       return;
     }
   }
@@ -122,5 +138,6 @@ void runCommandLoop() {
     else
       dispatch(PlainKeys, state.lastKey);
     drawPosition();
+    noteView();
   } while (extended || state.lastKey != KeyQuit);
 }

@@ -59,6 +59,8 @@ constexpr HelpLine HelpLines[] = {
     {"Tab, Shift-Tab   view sideways by eight", always},
     {"M                contents menu", withMenu},
     {"I                Info box", always},
+    {"B                bookmarks: go to one, add the top line", always},
+    {"Backspace        back to the place before the last jump", always},
     {"F                find a text", always},
     {"R                find the next place", always},
     {"T                save text to a file", withExport},

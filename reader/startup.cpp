@@ -4,9 +4,11 @@
 #include "book/book_check.h"
 #include "book/book_image.h"
 #include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
+#include "reader/book_memory.h"
 #include "reader/command_loop.h"
 #include "reader/contents_menu.h"
 #include "reader/page_view.h"
@@ -104,15 +106,25 @@ void startReader() {
   state.topLine = 1;
   state.linesAbove = 0;
   state.menuChoice = 1;
+  // The book's memory is read while the header is still as it was built: its identity
+  // is a hash of the blocks.
+  memoryStart();
   const std::uint8_t margin = state.header->leftMargin;
   state.marginText = fillString(' ', margin > 80 ? 80 : margin);
   prepareMenuItems();
-  if (state.header->menuItemCount <= 1) {
+  // OCTAVO_RESUME=yes: the page where the book was left, if it was, instead of the
+  // first screen. Otherwise that place is one Backspace away.
+  Place left;
+  if (machineConfig().resume && placeLeftLastTime(left)) {
+    goToPlace(left);
+    drawStatusLines();
+  } else if (state.header->menuItemCount <= 1) {
     drawStatusLines();
     redrawPage();
   } else {
     showContentsMenu();
   }
+  noteView();
 }
 
 void stopReader() {

@@ -84,16 +84,14 @@ void appendBlanksTo(ShortString& s, std::uint8_t length) {
   while (s.length < length) appendChar(s, ' ');
 }
 
-// The menu item whose section holds the top line: the last item starting at or
-// before it, and item 1 while the top line lies before every section.
-std::uint8_t currentMenuItem() {
+} // namespace
+
+std::uint8_t menuItemOfLine(std::uint16_t line) {
   const BookHeader& h = *state.header;
   for (std::uint8_t i = 1; i < h.menuItemCount; ++i)
-    if (sectionStart(h, i + 1u) > state.topLine) return i;
+    if (sectionStart(h, i + 1u) > line) return i;
   return h.menuItemCount;
 }
-
-} // namespace
 
 void clearBottomRow() {
   fastWrite(1, state.screenRows, state.normalAttr, fillString(' ', 80));
@@ -142,7 +140,7 @@ void drawPosition() {
   ShortString name;
   appendChar(name, SectionSign);
   appendChar(name, '-');
-  appendText(name, menuItem(h, currentMenuItem()).text());
+  appendText(name, menuItem(h, menuItemOfLine(state.topLine)).text());
   writeCentered(SectionLeft, SectionRight, 1, state.statusAttr, name);
 }
 

@@ -22,6 +22,9 @@ void useNormalAttr();
 void clearBottomRow();
 void drawStatusLines();
 void drawPosition();
+// The menu item whose section holds line: the last item starting at or before it, and
+// item 1 while the line lies before every section (0 in a book without items).
+std::uint8_t menuItemOfLine(std::uint16_t line);
 void writeCentered(std::uint8_t left, std::uint8_t right, std::uint8_t row, std::uint8_t attr,
                    const ShortString& text);
 ShortString intToText(std::uint16_t value, std::int16_t width);

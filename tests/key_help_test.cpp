@@ -52,6 +52,8 @@ const std::vector<std::string> AllLines = {
     "Tab, Shift-Tab   view sideways by eight",
     "M                contents menu",
     "I                Info box",
+    "B                bookmarks: go to one, add the top line",
+    "Backspace        back to the place before the last jump",
     "F                find a text",
     "R                find the next place",
     "T                save text to a file",
@@ -83,7 +85,7 @@ bool sameOutside(const KeyWaitSnapshot& a, const KeyWaitSnapshot& b, int rows, i
 
 struct ScreenCase {
   int rows;
-  int top; // first row of the box: centred, 20 rows for 16 key lines
+  int top; // first row of the box: centred, 22 rows for 18 key lines
 };
 
 void PrintTo(const ScreenCase& c, std::ostream* os) {
@@ -135,7 +137,7 @@ TEST_P(KeyHelpScreens, DrawnCentredAndTheScreenRestoredByEachClosingKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, KeyHelpScreens,
-                         ::testing::Values(ScreenCase{25, 3}, ScreenCase{50, 16}), CaseName());
+                         ::testing::Values(ScreenCase{25, 2}, ScreenCase{50, 15}), CaseName());
 
 TEST(KeyHelp, ShowsOnlyTheCommandsTheBookOffers) {
   struct Case {

@@ -9,7 +9,16 @@ const TextBlockSize = 64512;
 
 // The address's settings of the machine, as the native program's environment has them;
 // "scheme" is the reader's own argument.
-const MachineSettings = { display: "OCTAVO_DISPLAY", rows: "OCTAVO_ROWS", export: "OCTAVO_EXPORT" };
+const MachineSettings = { display: "OCTAVO_DISPLAY", rows: "OCTAVO_ROWS", export: "OCTAVO_EXPORT",
+                          resume: "OCTAVO_RESUME", state: "OCTAVO_STATE" };
+
+// The reader's memory of each book (the place where it was left, its bookmarks) in the
+// browser's local storage, under the record's name. Where the browser refuses storage
+// (a private window, some file:// pages) the page keeps the records while it is open,
+// across "Open it again", and says once that they go when it closes.
+const RecordPrefix = "octavo-state:";
+const pageRecords = new Map();
+let storageRefusalTold = false;
 
 const settings = new URLSearchParams(location.search);
 const screenBox = document.getElementById("screen");
@@ -181,6 +190,36 @@ class Reader {
     printStream(stream, this.glyphs);
   }
 
+  loadRecord(name) {
+    try {
+      const text = localStorage.getItem(RecordPrefix + name);
+      if (text !== null) return text;
+    } catch (e) {
+      // Storage refused: the page's own records only.
+    }
+    return pageRecords.get(name) || "";
+  }
+
+  saveRecord(name, text) {
+    pageRecords.set(name, text);
+    try {
+      localStorage.setItem(RecordPrefix + name, text);
+    } catch (e) {
+      if (!storageRefusalTold) {
+        storageRefusalTold = true;
+        show("This browser keeps nothing for this page: your place and bookmarks last only while it is open.");
+      }
+    }
+    return true;
+  }
+
+  // The page is closing or reloading: the reader keeps the place where it was left
+  // (the program waits for a key meanwhile, and the call does not wait).
+  leave() {
+    if (this.closed || !this.module) return;
+    this.module._octavo_keep_place();
+  }
+
   // The program ended (Q, Quit, a bad colour argument): the page says so and offers
   // to open the book again.
   ended(code, text) {
@@ -260,6 +299,7 @@ function reopen() {
 addEventListener("keydown", (e) => takeKeyEvent(e, reader));
 addEventListener("error", (e) => reader && !reader.closed && reader.stop(`The reader stopped: ${e.message}`));
 addEventListener("resize", () => reader && reader.resize());
+addEventListener("pagehide", () => reader && reader.leave());
 document.addEventListener("copy", (e) => {
   if (!reader || String(document.getSelection())) return;
   e.clipboardData.setData("text/plain", reader.text);

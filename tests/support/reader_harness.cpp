@@ -11,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "platform/state_store.h"
 #include "platform/video_memory.h"
 #include "reader/reader_state.h"
 #include "reader/startup.h"
@@ -32,6 +33,7 @@ void resetAll(const BookSpec& book, const std::string& keys, const RunOptions& o
   MachineConfig machine = options.machine;
   if (machine.adapter == Adapter::Mono) machine.startMode = 7;
   machineReset(machine);
+  if (!options.stateFolder.empty()) stateStoreUseFolder(options.stateFolder, "");
   state = ReaderState{};
   std::vector<const char*> argv{"reader"};
   for (const auto& a : options.args) argv.push_back(a.c_str());

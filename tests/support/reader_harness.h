@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ struct ReaderRun {
 struct RunOptions {
   std::vector<std::string> args; // command-line arguments after the program name
   MachineConfig machine{};       // adapter and rows
+  // Where the book's memory is kept (platform/state_store.h); empty: nothing is kept.
+  std::filesystem::path stateFolder;
 };
 
 // Writes the book's blocks into this program's book image (fails the test on a
