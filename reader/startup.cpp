@@ -134,6 +134,10 @@ void stopReader() {
   consoleClearScreen();
 }
 
+void keepReading() {
+  keepMemory();
+}
+
 void startProgram() {
   consoleStart();
   refuseDamagedBook();

@@ -12,3 +12,7 @@ void startProgram();
 void startReader();
 void readColourArgument();
 void stopReader();
+
+// The program may be ended from outside without a way out of its own (a browser page
+// closing): what the reader remembers of the book (platform/state_store.h) is kept now.
+void keepReading();

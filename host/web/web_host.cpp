@@ -20,7 +20,6 @@
 #include "platform/pc_keys.h"
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
-#include "reader/book_memory.h"
 
 namespace {
 
@@ -165,10 +164,5 @@ EMSCRIPTEN_KEEPALIVE BookHeader* octavo_book_header() {
 }
 EMSCRIPTEN_KEEPALIVE TextBlock* octavo_book_text() {
   return &bookText();
-}
-// The page closes or reloads: the place where the book was left is kept, as every way
-// out of the native program keeps it.
-EMSCRIPTEN_KEEPALIVE void octavo_keep_place() {
-  keepMemory();
 }
 }

@@ -2,6 +2,8 @@
 // and its address's settings into the environment (OCTAVO_DISPLAY, OCTAVO_ROWS,
 // OCTAVO_EXPORT) and the colour argument; sets up the machine and runs the reader, as
 // host/main.cpp does.
+#include <emscripten.h>
+
 #include <string>
 
 #include "host/cp437.h"
@@ -31,4 +33,10 @@ int main(int argc, char** argv) {
   runtimeSetArguments(argc, argv);
   webHostInstall();
   runProgram();
+}
+
+// The page closes or reloads while the program waits: the place where the book was
+// left is kept now, as every way out of the native program keeps it.
+extern "C" EMSCRIPTEN_KEEPALIVE void octavo_keep_place() {
+  keepReading();
 }
