@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "authoring/cp437_map.h"
 #include "book/book_image.h"
 #include "book/dictionary.h"
 
@@ -15,7 +16,7 @@ template <std::size_t N>
 bool putString(BookString<N>& field, const std::string& value, const char* what,
                std::string& error) {
   if (value.size() > N) {
-    error = std::string(what) + " \"" + value + "\" has " + std::to_string(value.size()) +
+    error = std::string(what) + " \"" + pcToUtf8(value) + "\" has " + std::to_string(value.size()) +
             " characters; at most " + std::to_string(N) + " fit";
     return false;
   }

@@ -41,6 +41,12 @@ bool decodeUtf8(std::string_view text, std::size_t& at, char32_t& cp) {
   return cp >= least[extra] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
 }
 
+std::string pcToUtf8(std::string_view pc) {
+  std::string s;
+  for (const char c : pc) appendUtf8(s, Cp437ToUnicode[static_cast<std::uint8_t>(c)]);
+  return s;
+}
+
 bool unicodeToCp437(char32_t cp, std::uint8_t& code) {
   static const std::unordered_map<char32_t, std::uint8_t> table = [] {
     std::unordered_map<char32_t, std::uint8_t> t;

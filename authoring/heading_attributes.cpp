@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "authoring/cp437_map.h"
+
 namespace {
 
 bool nameCharacter(char c) {
@@ -77,7 +79,7 @@ std::size_t findHeadingAttributes(std::string_view text, HeadingAttributes& attr
         attributes.hasMenu = true;
         attributes.menu = a.value;
       } else if (error.empty()) {
-        error = "unknown heading attribute \"" + a.key +
+        error = "unknown heading attribute \"" + pcToUtf8(a.key) +
                 "\": a heading takes {menu=\"...\"}, its name in the contents menu";
       }
     }

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "authoring/book_format.h"
+#include "authoring/cp437_map.h"
+#include "authoring/raw_html.h"
 #include "authoring/table_layout.h"
 #include "book/book_header.h"
 
@@ -159,19 +161,21 @@ void SourceReader::block(cmark_node* n, std::string first, const std::string& re
     break;
   }
   case CMARK_NODE_HTML_BLOCK: {
-    // A comment is the author's note and is left out; any other HTML is not markup a
-    // book knows, and its lines stay as they stand.
+    // A comment is the author's note and is left out; tags are not markup a book
+    // knows and are left out too, with a warning. The text between them is the
+    // author's, kept as it stands, line for line.
     const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
-    if (!literal.starts_with("<!--")) {
-      codeLines(literal, first, rest, start, cmark_node_get_start_column(n));
-      break;
-    }
-    // Text after the comment's end in the same block ("<!-- note --> text") is the
-    // author's text, kept as it stands, line for line.
     int line = start;
     for (const std::string& l : withoutComments(literal)) {
-      if (l.find_first_not_of(" \t") != std::string::npos) {
-        codeLines(l, first, rest, line, cmark_node_get_start_column(n));
+      std::vector<std::size_t> tagsAt;
+      std::string text = withoutTags(l, tagsAt);
+      const std::string_view src = sourceLine(line);
+      const std::size_t shift = src.ends_with(l) ? src.size() - l.size() : 0;
+      for (const std::size_t at : tagsAt)
+        noted(RawHtmlNote, line, static_cast<int>(shift + at) + 1);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+      if (!text.empty() && text.find_first_not_of(" \t") != std::string::npos) {
+        codeLines(text, first, rest, line, cmark_node_get_start_column(n));
         first = rest;
       }
       ++line;
@@ -334,12 +338,12 @@ void SourceReader::heading(cmark_node* n, const std::string& first, const std::s
     if (menu.empty()) error(start, column, "the menu name in {menu=\"\"} is empty");
     if (menu.size() > MaxMenuItemChars)
       error(start, column,
-            "the menu name \"" + menu.substr(0, MaxMenuItemChars) + "...\" has " +
+            "the menu name \"" + pcToUtf8(menu.substr(0, MaxMenuItemChars)) + "...\" has " +
                 std::to_string(menu.size()) + " characters; a menu item holds at most " +
                 std::to_string(MaxMenuItemChars));
   } else if (item.size() > MaxMenuItemChars) {
     error(start, column,
-          "the heading \"" + item.substr(0, MaxMenuItemChars) + "...\" has " +
+          "the heading \"" + pcToUtf8(item.substr(0, MaxMenuItemChars)) + "...\" has " +
               std::to_string(item.size()) + " characters; a menu item holds at most " +
               std::to_string(MaxMenuItemChars) +
               ": give the section a shorter menu "

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "authoring/raw_html.h"
+
 int SourceReader::nodeLine(cmark_node* n, int fallback) {
   const int l = cmark_node_get_start_line(n);
   return l > 0 ? l : fallback;
@@ -41,6 +43,7 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
     cmark_node* link; // a link, whose text starts at cells[linkFrom]
     std::size_t linkFrom;
     Style linkStyle;
+    bool image = false; // an image, whose alt text starts at cells[linkFrom] with "["
   };
   std::vector<Open> open{{style, styleDepth, depth, nullptr, 0, style}};
   std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> it(cmark_iter_new(parent), cmark_iter_free);
@@ -51,6 +54,12 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
       const Open o = open.back();
       open.pop_back();
       if (o.link) linkAddress(o.link, o.linkFrom, o.linkStyle, line, column, cells);
+      if (o.image) {
+        if (cells.size() == o.linkFrom + 1)
+          cells.pop_back(); // no alt text: nothing to show
+        else
+          appendText("]", o.linkStyle, line, column, {}, cells);
+      }
       continue;
     }
     const int nl = cmark_node_get_start_line(n);
@@ -83,9 +92,12 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
                    cells);
         break;
       case CMARK_NODE_IMAGE:
-        error(line, column, "images cannot be shown in a book");
-        cmark_iter_reset(it.get(), n, CMARK_EVENT_EXIT);
-        continue;
+        // A book shows no pictures: the image's alt text stands for it, in brackets.
+        noted(ImageNote, line, column);
+        inner.image = true;
+        inner.linkFrom = cells.size();
+        appendText("[", here, line, column, {}, cells);
+        break;
       default:
         if (std::string_view(cmark_node_get_type_string(n)) == "strikethrough") {
           if (struck.count++ == 0) {
@@ -145,9 +157,14 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
       } else if (tag == "</u>") {
         if (!st.underline) error(line, column, "</u> without a <u> before it");
         st.underline = false;
+      } else if (isBreakTag(tag)) {
+        Cell c;
+        c.hardBreak = true;
+        c.line = line;
+        cells.push_back(c);
       } else if (!tag.starts_with("<!--")) {
-        // Not markup a book knows: the text stays as the author wrote it.
-        appendText(tag, here, line, column, sourceFrom(line, column), cells);
+        // Not markup a book knows: the tag is left out, the text around it stays.
+        noted(RawHtmlNote, line, column);
       }
       break;
     }

@@ -47,6 +47,15 @@ std::string_view SourceReader::sourceFrom(int line, int byteColumn) const {
              : std::string_view();
 }
 
+void SourceReader::noted(const char* what, int line, int byteColumn) {
+  for (Substitution& k : markupKinds)
+    if (k.standIn == what) {
+      ++k.count;
+      return;
+    }
+  markupKinds.push_back({0, what, 1, line, byteColumn});
+}
+
 std::string formatSourceError(const std::string& file, const SourceError& e) {
   if (e.line <= 0) return file + ": " + e.message;
   std::string s = file + ":" + std::to_string(e.line);
@@ -89,6 +98,8 @@ void reportWarnings(SourceReader& r, SourceBook& book, bool strict) {
            std::to_string(r.struck.count) +
                " \xC3\x97 struck-out text (~~...~~) shown as plain text: the reader has no "
                "strikethrough");
+  for (const Substitution& k : r.markupKinds)
+    r.warn(k.line, k.byteColumn, std::to_string(k.count) + " \xC3\x97 " + k.standIn);
   std::stable_sort(r.warnings.begin(), r.warnings.end(),
                    [](const SourceError& a, const SourceError& b) {
                      return a.line != b.line ? a.line < b.line : a.column < b.column;

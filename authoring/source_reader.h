@@ -47,6 +47,12 @@ inline constexpr const char* NoStandInHint =
     " has no code in code page 437 and no stand-in; the PC character set has Latin letters "
     "with accents, Greek letters, box drawing and a few symbols: spell it out or leave it out";
 
+// The words of the warnings for markup the book shows otherwise than written.
+inline constexpr const char* ImageNote =
+    "image shown as its alt text in brackets: a book shows no pictures";
+inline constexpr const char* RawHtmlNote =
+    "HTML tag left out: a book shows the text around it, not the HTML";
+
 struct SourceReader {
   std::vector<std::string> lines; // source lines without their line ends, in NFC
   int bodyFirstLine = 1;          // file line of the body's first line
@@ -54,6 +60,10 @@ struct SourceReader {
   std::vector<SourceError> warnings;
   std::vector<Substitution> substitutions;
   Substitution struck; // ~~struck-out text~~, shown plain
+  // Markup the book shows otherwise than written (an image as its alt text, raw HTML
+  // left out, ...): each kind one warning with its count and first place, in the
+  // order of their first places.
+  std::vector<Substitution> markupKinds; // standIn holds the warning's words
   std::map<char32_t, std::size_t> substitutionOf;
   SourceBook* book = nullptr;
   unsigned width = 76;
@@ -68,6 +78,9 @@ struct SourceReader {
   void warn(int line, int byteColumn, std::string message);
   std::string_view sourceLine(int line) const;
   std::string_view sourceFrom(int line, int byteColumn) const;
+  // One more of a kind of markup the book shows otherwise; what says how, as the end
+  // of its warning ("image shown as its alt text in brackets").
+  void noted(const char* what, int line, int byteColumn);
 
   // Characters: the source's UTF-8 checked and turned into PC codes, with stand-ins
   // (source_characters.cpp).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "authoring/cp437_map.h"
 #include "authoring/line_encoder.h"
 #include "book/book_header.h"
 #include "book/text_block.h"
@@ -190,7 +191,7 @@ std::string volumeTitle(const std::string& title, std::size_t k) {
 }
 
 std::string quoted(const std::string& menuItem) {
-  return "\"" + menuItem + "\"";
+  return "\"" + pcToUtf8(menuItem) + "\"";
 }
 
 } // namespace

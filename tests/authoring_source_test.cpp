@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "- one two three four five six\n- b\n",
                   {"- one two three four", "  five six", "- b"}},
         LinesCase{"NumberedItems", "3. a\n4. b\n", {"3. a", "4. b"}},
-        LinesCase{"UnknownHtmlKeptAsText", "as in <this one> here\n", {"as in <this one>", "here"}},
+        LinesCase{"UnknownHtmlLeftOut", "as in <this one> here\n", {"as in here"}},
+        LinesCase{"ImageIsItsAltTextInBrackets", "see ![a map](y.png)\n", {"see [a map]"}},
         LinesCase{"CommentLeftOut", "a <!-- note --> b\n", {"a b"}},
         LinesCase{"LinkKeepsItsAddress", "[site](http://x.y)\n", {"site (http://x.y)"}},
         LinesCase{"SubheadingIsBoldLine", "## Sub\n", {"\x06Sub\x05"}},
@@ -338,7 +339,6 @@ INSTANTIATE_TEST_SUITE_P(
                   Front + "lead\n# One\n" +
                       repeated("    " + repeated("\xC3\xA9", 200) + "\n", 320),
                   6, 0, "only the text before the first section fits"},
-        ErrorCase{"Image", Front + "![x](y.png)\n", 5, 1, "images"},
         ErrorCase{"UnclosedUnderline", Front + "a <u>b\n", 5, 3, "</u>"},
         ErrorCase{"NoFrontMatter", "# Hi\n", 1, 1, "front-matter"},
         ErrorCase{"FrontMatterNotClosed", "---\ntitle: T\n", 1, 1, "closing"},
