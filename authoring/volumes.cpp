@@ -268,10 +268,13 @@ bool splitIntoVolumes(const SourceBook& book, const std::string& out,
           " for \"Volume 1 of " + std::to_string(count) + "\": leave one out";
     return false;
   }
+  // Each volume's spec starts as the book's without its lines and sections (copied
+  // and cleared, they would keep the whole book's room in every volume).
+  BookSpec options = book.spec;
+  options.lines = {};
+  options.sections = {};
   for (std::size_t v = 0; v < plan.size(); ++v) {
-    BookSpec spec = book.spec;
-    spec.lines.clear();
-    spec.sections.clear();
+    BookSpec spec = options;
     if (plan.size() > 1) {
       spec.title = volumeTitle(book.spec.title, v + 1);
       if (!spec.infoLines.empty() && !spec.infoLines.back().empty() &&
