@@ -102,21 +102,29 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   for (const char* extension : {"table", "strikethrough", "autolink"})
     cmark_parser_attach_syntax_extension(parser.get(), cmark_find_syntax_extension(extension));
   cmark_parser_feed(parser.get(), body.data(), body.size());
+  body = std::string();
   std::unique_ptr<cmark_node, void (*)(cmark_node*)> doc(cmark_parser_finish(parser.get()),
                                                          cmark_node_free);
   r.children(doc.get(), "", "", true);
   r.unreferencedFootnotes(static_cast<int>(closing) + 2);
+  doc.reset(); // the parsed tree is done with: the book's lines take its room
+  parser.reset();
+
   reportWarnings(r, book, options.strict);
   checkLineWidths(r);
   if (!r.errors.empty()) {
     errors = r.errors;
     return false;
   }
-  for (const OutLine& l : r.out) {
-    book.text.push_back(l.text);
-    book.sourceLines.push_back(l.line);
+  book.text.reserve(r.out.size());
+  book.sourceLines.reserve(r.out.size());
+  book.spec.lines.reserve(r.out.size());
+  for (OutLine& l : r.out) {
     book.spec.lines.push_back(storeLine(l.text));
+    book.text.push_back(std::move(l.text));
+    book.sourceLines.push_back(l.line);
   }
+  r.out = {};
   // Lines, bytes and sections against what one book holds (volumes.cpp).
   SourceError tooLong;
   if (options.oneVolume && !fitsOneVolume(book, tooLong)) r.errors.push_back(tooLong);

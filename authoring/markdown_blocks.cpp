@@ -6,6 +6,7 @@
 #include <cmark-gfm-core-extensions.h>
 
 #include <algorithm>
+#include <set>
 
 #include "authoring/book_format.h"
 #include "authoring/cp437_map.h"
@@ -195,26 +196,33 @@ void SourceReader::block(cmark_node* n, std::string first, const std::string& re
 }
 
 // The parser drops a footnote that the text never refers to; the author hears of it.
+// One pass gathers every label the text refers to ("[^label]" not followed by ":"),
+// a second finds the definitions of others.
 void SourceReader::unreferencedFootnotes(int firstLine) {
-  std::string all;
-  for (int ln = firstLine; ln <= static_cast<int>(lines.size()); ++ln)
-    (all += sourceLine(ln)) += '\n';
+  const auto labelAt = [](std::string_view l, std::size_t from) {
+    const std::size_t end = l.find_first_of(" \t[]", from);
+    return end == std::string_view::npos || l[end] != ']' ? std::string_view()
+                                                          : l.substr(from, end - from);
+  };
+  std::set<std::string_view> referred;
+  for (int ln = firstLine; ln <= static_cast<int>(lines.size()); ++ln) {
+    const std::string_view l = sourceLine(ln);
+    for (std::size_t k = l.find("[^"); k != std::string_view::npos; k = l.find("[^", k + 2)) {
+      const std::string_view label = labelAt(l, k + 2);
+      const std::size_t after = k + 2 + label.size() + 1;
+      if (!label.empty() && (after >= l.size() || l[after] != ':')) referred.insert(label);
+    }
+  }
   for (int ln = firstLine; ln <= static_cast<int>(lines.size()); ++ln) {
     const std::string_view l = sourceLine(ln);
     const std::size_t at = l.find_first_not_of(' ');
     if (at == std::string_view::npos || at > 3 || !l.substr(at).starts_with("[^")) continue;
-    const std::size_t end = l.find("]:", at);
-    if (end == std::string_view::npos) continue;
-    const std::string label(l.substr(at + 2, end - at - 2));
-    if (label.empty() || label.find_first_of(" \t[]") != std::string::npos) continue;
-    const std::string ref = "[^" + label + "]";
-    bool referred = false;
-    for (std::size_t k = all.find(ref); k != std::string::npos && !referred;
-         k = all.find(ref, k + 1))
-      referred = k + ref.size() >= all.size() || all[k + ref.size()] != ':';
-    if (!referred)
+    const std::string_view label = labelAt(l, at + 2);
+    if (label.empty() || !l.substr(at + 2 + label.size()).starts_with("]:")) continue;
+    if (!referred.contains(label))
       warn(ln, static_cast<int>(at) + 1,
-           "the footnote " + ref + " is never referred to in the text, so the book leaves it out");
+           "the footnote [^" + std::string(label) +
+               "] is never referred to in the text, so the book leaves it out");
   }
 }
 

@@ -306,7 +306,7 @@ Files: each output is written beside its name and renamed into place once it is
 whole, so a failed command leaves the earlier file as it was. An output is a new
 name or a regular file, never a file the command reads; a symbolic link is
 followed and the regular file it names is replaced, the link kept. Directories,
-devices, FIFOs and sockets are refused. Inputs are read up to 16 MB for a book
+devices, FIFOs and sockets are refused. Inputs are read up to 3 MB for a book
 source, 64 MB for a book executable or reader program, 1 MB for a block file.
 
 Exit codes: 0 done; 1 the book or the blocks break a limit of the book format, or

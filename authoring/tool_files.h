@@ -22,8 +22,11 @@ struct InputLimit {
   const char* kind; // "a book source", for the message
   std::size_t bytes;
 };
-// A manuscript of several megabytes is a long novel; sixteen leave room for markup.
-constexpr InputLimit SourceLimit{"a book source", std::size_t{16} << 20};
+// A long novel is one or two megabytes. Three is what the tool
+// reads within a gigabyte and a few seconds whatever the source holds: a source of
+// the smallest Markdown blocks (a one-letter paragraph, table cell or emphasis each)
+// takes some 300 bytes of memory for each of its bytes (bench/README.md).
+constexpr InputLimit SourceLimit{"a book source", std::size_t{3} << 20};
 // Reader programs are a few megabytes (the sanitizer build's about six), and a book
 // executable is a reader program; ten times that is a generous bound.
 constexpr InputLimit ProgramLimit{"a book executable", std::size_t{64} << 20};

@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* Continued = " (continued)";
 
+// The most volumes one book is written as: a long novel is some ten, and each volume is
+// a whole reader program on the disk (about a megabyte), written in a few milliseconds.
+constexpr std::size_t MaxVolumes = 200;
+
 struct Unit {
   std::size_t first = 0, end = 0; // book lines [first, end)
   int section = -1;               // -1: the lead-in
@@ -250,6 +254,13 @@ bool splitIntoVolumes(const SourceBook& book, const std::string& out,
   const Layout layout(book);
   auto plan = packed(layout, TextBlockSize);
   const std::size_t count = plan.size();
+  if (count > MaxVolumes) {
+    why = "the book needs " + std::to_string(count) + " volumes, and octavo writes at most " +
+          std::to_string(MaxVolumes) + " (each holds " + std::to_string(TextBlockSize) +
+          " bytes, " + std::to_string(MaxLines) + " lines and " + std::to_string(MaxMenuItems) +
+          " sections): make it several books, or join its sections";
+    return false;
+  }
   // Balance: the smallest byte limit that still needs no more volumes.
   std::size_t low = layout.bytesBefore.back() / count, high = TextBlockSize;
   while (low < high) {

@@ -456,7 +456,7 @@ TEST_F(OctavoTool, UnreadableInputsGiveOneLineAndNothingIsWritten) {
       0);
   fs::create_directory(dir / "sub");
   // A source larger than octavo reads, without the bytes being there (a sparse file).
-  fs::resize_file(dir / "b.md", (std::uintmax_t{16} << 20) + 1);
+  fs::resize_file(dir / "b.md", (std::uintmax_t{3} << 20) + 1);
   writeBytes(dir / "small.md", SmallBook);
   const std::string sub = at("sub");
   const std::string isDir = ": cannot read: Is a directory";
@@ -477,13 +477,13 @@ TEST_F(OctavoTool, UnreadableInputsGiveOneLineAndNothingIsWritten) {
       {"check /dev/zero",
        "/dev/zero: cannot read: more than 64 MB, too large for a book executable"},
       {"build /dev/zero -o " + at("x"),
-       "/dev/zero: cannot read: more than 16 MB, too large for a book source"},
+       "/dev/zero: cannot read: more than 3 MB, too large for a book source"},
       {"build - -o " + at("x") + " </dev/zero",
-       "stdin: cannot read: more than 16 MB, too large for a book source"},
+       "stdin: cannot read: more than 3 MB, too large for a book source"},
       {"check --header /dev/zero --text " + at("t"),
        "/dev/zero: cannot read: more than 1 MB, too large for a block file"},
       {"build " + at("b.md") + " -o " + at("x"),
-       at("b.md") + ": cannot read: more than 16 MB, too large for a book source"},
+       at("b.md") + ": cannot read: more than 3 MB, too large for a book source"},
   };
   for (const Case& c : cases) {
     const CommandRun r = run(tool(c.args));

@@ -174,4 +174,16 @@ TEST(VolumeSplit, NamesTheNextWebPageAndFallsBackToItsNumber) {
   }
 }
 
+// A book of very many sections would be hundreds of programs of a megabyte each.
+TEST(VolumeSplit, AreAtMostTwoHundred) {
+  std::string source = Front;
+  for (int k = 0; k < 12000; ++k) source += "# S" + std::to_string(k) + "\n\nx\n\n";
+  std::vector<BookSpec> volumes;
+  std::string why;
+  EXPECT_FALSE(splitIntoVolumes(parsed(source), "novel", volumes, why));
+  EXPECT_EQ(why, "the book needs 215 volumes, and octavo writes at most 200 (each holds 64512 "
+                 "bytes, 16800 lines and 56 sections): make it several books, or join its "
+                 "sections");
+}
+
 } // namespace
