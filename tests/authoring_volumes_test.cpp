@@ -55,7 +55,9 @@ std::vector<std::string> expanded(const std::vector<std::string>& stored) {
 
 struct SplitCase {
   const char* name;
-  std::string source;
+  // Made when the case runs, not when the cases are registered: every test process
+  // registers every case, and some of these sources take a while to make.
+  std::string (*source)();
   std::size_t leastVolumes, mostVolumes;
   // The heading of the section that runs past a volume ("" for a lead-in or none),
   // and its menu item when that is another.
@@ -66,7 +68,7 @@ class VolumeSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(VolumeSplit, GivesSoundVolumesThatHoldEveryLineAndNameTheNext) {
   const SplitCase& c = GetParam();
-  const SourceBook book = parsed(c.source);
+  const SourceBook book = parsed(c.source());
   ASSERT_FALSE(book.spec.lines.empty()) << "the source is refused";
   std::vector<BookSpec> volumes;
   std::string why;
@@ -119,13 +121,15 @@ const std::string Front = "---\ntitle: The Long Novel\n---\n";
 // The largest number of 70-character paragraphs that one volume holds, found as the
 // tool finds it: the book just at the limit, and one paragraph more.
 std::size_t mostParagraphsInOne() {
+  static std::size_t found = 0;
+  if (found != 0) return found;
   std::size_t low = 1, high = 4000;
   while (low + 1 < high) {
     const std::size_t mid = (low + high) / 2;
     SourceError fault;
     (fitsOneVolume(parsed(Front + paragraphs(mid, 70)), fault) ? low : high) = mid;
   }
-  return low;
+  return found = low;
 }
 
 // Some 1,300 paragraphs of 70 characters fill a volume of 64,512 bytes; a line of the
@@ -133,29 +137,36 @@ std::size_t mostParagraphsInOne() {
 INSTANTIATE_TEST_SUITE_P(
     Cases, VolumeSplit,
     ::testing::Values(
-        SplitCase{"NoHeadings", Front + paragraphs(3000, 70), 2, 4, ""},
-        SplitCase{"NoHeadingsAsPlainTextGives", Front + paragraphs(6000, 70), 4, 8, ""},
-        SplitCase{"OneHeading", Front + "# Harbour\n\n" + paragraphs(3000, 70), 2, 4, "Harbour"},
+        SplitCase{"NoHeadings", [] { return Front + paragraphs(3000, 70); }, 2, 4, ""},
+        SplitCase{"NoHeadingsAsPlainTextGives", [] { return Front + paragraphs(6000, 70); }, 4, 8,
+                  ""},
+        SplitCase{"OneHeading", [] { return Front + "# Harbour\n\n" + paragraphs(3000, 70); }, 2, 4,
+                  "Harbour"},
         SplitCase{"OneHeadingWithAMenuName",
-                  Front + "# The Harbour at Night {menu=\"Harbour\"}\n\n" + paragraphs(3000, 70), 2,
-                  4, "The Harbour at Night", "Harbour"},
+                  [] {
+                    return Front + "# The Harbour at Night {menu=\"Harbour\"}\n\n" +
+                           paragraphs(3000, 70);
+                  },
+                  2, 4, "The Harbour at Night", "Harbour"},
         SplitCase{"ALeadInPastAVolumeThenAHeading",
-                  Front + paragraphs(3000, 70) + "# After\n\n" + paragraphs(10, 70), 2, 4, ""},
-        SplitCase{"OneHugeParagraph", Front + paragraphs(1, 200000), 2, 5, ""},
+                  [] { return Front + paragraphs(3000, 70) + "# After\n\n" + paragraphs(10, 70); },
+                  2, 4, ""},
+        SplitCase{"OneHugeParagraph", [] { return Front + paragraphs(1, 200000); }, 2, 5, ""},
         SplitCase{"ManyShortParagraphsPastTheLineLimit",
-                  Front + "# Short\n\n" +
-                      [] {
-                        std::string s;
-                        for (int k = 0; k < 10000; ++k) s += "a\n\n";
-                        return s;
-                      }(),
+                  [] {
+                    std::string s = Front + "# Short\n\n";
+                    for (int k = 0; k < 10000; ++k) s += "a\n\n";
+                    return s;
+                  },
                   2, 2, "Short"},
-        SplitCase{"LinesOfTheGreatestWidth",
-                  "---\ntitle: Wide\nwidth: 255\n---\n# Wide\n\n" + paragraphs(800, 255), 2, 6,
-                  "Wide"},
-        SplitCase{"JustAtTheLimit", Front + paragraphs(mostParagraphsInOne(), 70), 1, 1, ""},
-        SplitCase{"OneParagraphPastTheLimit", Front + paragraphs(mostParagraphsInOne() + 1, 70), 2,
-                  2, ""}),
+        SplitCase{
+            "LinesOfTheGreatestWidth",
+            [] { return "---\ntitle: Wide\nwidth: 255\n---\n# Wide\n\n" + paragraphs(800, 255); },
+            2, 6, "Wide"},
+        SplitCase{"JustAtTheLimit", [] { return Front + paragraphs(mostParagraphsInOne(), 70); }, 1,
+                  1, ""},
+        SplitCase{"OneParagraphPastTheLimit",
+                  [] { return Front + paragraphs(mostParagraphsInOne() + 1, 70); }, 2, 2, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VolumeSplit, NamesTheNextWebPageAndFallsBackToItsNumber) {
