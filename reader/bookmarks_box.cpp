@@ -148,6 +148,19 @@ void last(BookmarksBox& box) {
   choose(box, static_cast<long>(markCount()) - 1);
 }
 
+// A change is saved at once, joined with what another copy of the book saved: the
+// list may come back longer, and the box is opened again for it.
+void keepAndShow(BookmarksBox& box, std::uint16_t line) {
+  openBox(box);
+  drawList(box);
+  const unsigned before = markCount();
+  keepBookmarks();
+  if (markCount() == before) return;
+  unsigned at = 0;
+  if (line != 0 && findMark(memory.current, line, at)) box.choice = at;
+  openBox(box);
+}
+
 void addTopLine(BookmarksBox& box) {
   const unsigned before = markCount();
   if (!addBookmark(state.topLine)) {
@@ -157,18 +170,13 @@ void addTopLine(BookmarksBox& box) {
   unsigned at = 0;
   findMark(memory.current, state.topLine, at);
   box.choice = at;
-  if (markCount() == before) return;
-  openBox(box);
-  drawList(box);
-  keepBookmarks();
+  if (markCount() != before) keepAndShow(box, state.topLine);
 }
 
 void removeChosen(BookmarksBox& box) {
   if (markCount() == 0) return;
   removeBookmark(box.choice);
-  openBox(box);
-  drawList(box);
-  keepBookmarks();
+  keepAndShow(box, box.choice < markCount() ? memory.current.marks[box.choice] : 0);
 }
 
 void enter(BookmarksBox& box) {

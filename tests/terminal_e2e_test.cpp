@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <poll.h>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "authoring/book_blocks.h"
+#include "tests/support/tool_run.h"
 
 namespace {
 
@@ -595,4 +597,87 @@ TEST(TerminalEndToEnd, FindThenExportTheScreenToAFile) {
   run.send("q");
   EXPECT_EQ(run.waitExit(), 0);
   std::remove(name.c_str());
+}
+
+// The book's record in a state folder of the test's own (the one file there).
+std::filesystem::path recordIn(const ScratchFolder& state) {
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator(state.path / "octavo", e))
+    return entry.path();
+  return {};
+}
+
+std::string recordHead(const std::filesystem::path& record) {
+  return "octavo-state 1\nbook " + record.stem().string() + "\n";
+}
+
+TEST(TerminalEndToEnd, SigtermAndSighupKeepThePlaceLeftAndBackspaceFindsIt) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    ScratchFolder state;
+    const std::vector<std::string> env = {"XDG_STATE_HOME=" + state.path.string()};
+    {
+      PtyRun run({}, 25, 80, 0, env);
+      ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+      run.send("\x1b[6~\x1b[C"); // PgDn, Right
+      ASSERT_TRUE(run.waitForText(1, " ne 23 of the book")) << run.rowText(1);
+      kill(run.pid(), sig);
+      EXPECT_EQ(run.waitExit(), 128 + sig);
+    }
+    const auto record = recordIn(state);
+    EXPECT_EQ(readTextFile(record), recordHead(record) + "left 23 1\n") << "signal " << sig;
+    PtyRun again({}, 25, 80, 0, env);
+    ASSERT_TRUE(again.waitForText(1, "Line 1 of the book"));
+    again.send("\x7f"); // Backspace
+    EXPECT_TRUE(again.waitForText(1, " ne 23 of the book")) << again.rowText(1);
+    again.send("q");
+    EXPECT_EQ(again.waitExit(), 0);
+  }
+}
+
+TEST(TerminalEndToEnd, TwoCopiesOpenAtOnceKeepEachOthersBookmarks) {
+  ScratchFolder state;
+  const std::vector<std::string> env = {"XDG_STATE_HOME=" + state.path.string()};
+  PtyRun first({}, 25, 80, 0, env), second({}, 25, 80, 0, env);
+  ASSERT_TRUE(first.waitForText(1, "Line 1 of the book"));
+  ASSERT_TRUE(second.waitForText(1, "Line 1 of the book"));
+  // The first marks line 1; the second, opened before that, marks line 23.
+  first.send("b");
+  ASSERT_TRUE(first.waitForText(10, "Bookmarks")) << first.rowText(10);
+  first.send("a");
+  ASSERT_TRUE(first.waitForText(11, "    1  Line 1 of the book")) << first.rowText(11);
+  second.send("\x1b[6~");
+  ASSERT_TRUE(second.waitForText(1, "Line 23 of the book"));
+  second.send("b");
+  ASSERT_TRUE(second.waitForText(10, "Bookmarks")) << second.rowText(10);
+  second.send("a");
+  ASSERT_TRUE(second.waitForText(11, "   23  Line 23 of the book")) << second.rowText(11);
+  // The first closes, then the second: neither loses the other's bookmark.
+  first.send("\x1b"); // Esc closes the box, q leaves
+  first.pump(100);
+  first.send("q");
+  EXPECT_EQ(first.waitExit(), 0);
+  second.send("\x1b");
+  second.pump(100);
+  second.send("q");
+  EXPECT_EQ(second.waitExit(), 0);
+  const auto record = recordIn(state);
+  EXPECT_EQ(readTextFile(record), recordHead(record) + "left 23 0\nmark 1 Line 1 of the book\n"
+                                                       "mark 23 Line 23 of the book\n");
+  // A bookmark removed in one copy stays removed when another, open meanwhile, closes.
+  PtyRun third({}, 25, 80, 0, env), fourth({}, 25, 80, 0, env);
+  ASSERT_TRUE(third.waitForText(1, "Line 1 of the book"));
+  ASSERT_TRUE(fourth.waitForText(1, "Line 1 of the book"));
+  third.send("b");
+  ASSERT_TRUE(third.waitForText(9, "Bookmarks")) << third.rowText(9);
+  third.send("\x1b[3~"); // Del: line 1
+  ASSERT_TRUE(third.waitForText(11, "   23  Line 23 of the book")) << third.rowText(11);
+  third.send("\x1b");
+  third.pump(100);
+  third.send("q");
+  EXPECT_EQ(third.waitExit(), 0);
+  fourth.send("\x1b[B"); // Down, so that this copy has a place of its own to keep
+  ASSERT_TRUE(fourth.waitForText(1, "Line 2 of the book"));
+  fourth.send("q");
+  EXPECT_EQ(fourth.waitExit(), 0);
+  EXPECT_EQ(readTextFile(record), recordHead(record) + "left 2 0\nmark 23 Line 23 of the book\n");
 }

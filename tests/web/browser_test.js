@@ -477,6 +477,88 @@ async function checkDrawing(browser) {
   return problems;
 }
 
+// What the reader remembers in the page: the place where the book was left survives a
+// reload (the page's closing keeps it) and comes back with Backspace, as the native
+// book's does through its state file; where the browser refuses storage the page keeps
+// the record while it is open, says so once, and "Open it again" finds it.
+async function typeUntilWaiting(page, keys) {
+  for (const key of keys.split(" ").filter((k) => k)) {
+    await page.press(key);
+    await page.until("window.octavo.waiting || window.octavo.closed", `the reader to take ${key}`);
+  }
+}
+
+async function checkReload(browser) {
+  const dir = fs.mkdtempSync(path.join(out, "reload-comes-back-"));
+  const state = { XDG_STATE_HOME: path.join(dir, "state") };
+  const first = "Enter PgDn PgDn Right";
+  const again = "Enter Backspace Q";
+  // The native book: left after the first keys, then opened again.
+  const native = [];
+  for (const [i, keys] of [first + " Q", again].entries()) {
+    const screens = path.join(dir, `native-screens-${i}`);
+    spawnSync(books["test-book"][0], [], { cwd: dir, stdio: "ignore", timeout: 20000,
+      env: nativeEnv({ ...state, OCTAVO_SCRIPT: keys, OCTAVO_SCREEN: screens }) });
+    native.push(fs.readFileSync(screens, "utf8").split(/(?<=\nend\n)/).filter((s) => s));
+  }
+  const problems = [];
+  const page = await browser.newPage(BeforeScript);
+  try {
+    const url = pageUrl(books["test-book"][1]);
+    await page.open(url);
+    await page.until("window.octavo && window.octavo.waiting", "the reader to start");
+    await typeUntilWaiting(page, first);
+    await page.reload();
+    await page.until("window.octavo && window.octavo.waiting", "the reader to start again");
+    await typeUntilWaiting(page, again);
+    const screens = await page.evaluate("window.octavoScreens");
+    const want = native[1];
+    if (screens.length !== want.length) problems.push(`${screens.length} screens after the reload, not ${want.length}`);
+    for (let i = 0; i < Math.min(screens.length, want.length); ++i)
+      if (screens[i] !== want[i]) {
+        problems.push(`screen ${i + 1} after the reload differs at ${firstDifference(want[i], screens[i])}`);
+        break;
+      }
+    problems.push(...page.errors.map((e) => `page error: ${e}`));
+  } finally {
+    await page.close();
+  }
+  return problems;
+}
+
+const RefuseStorage = `Object.defineProperty(window, "localStorage", {
+  get() { throw new DOMException("The document is sandboxed", "SecurityError"); } });`;
+
+async function checkStorageRefused(browser) {
+  const problems = [];
+  const page = await browser.newPage(BeforeScript + RefuseStorage);
+  try {
+    await page.open(pageUrl(books["test-book"][1]));
+    await page.until("window.octavo && window.octavo.waiting", "the reader to start");
+    await typeUntilWaiting(page, "Enter PgDn B A");
+    const notice = await page.evaluate(`document.getElementById("notice").hidden ? "" :
+      document.getElementById("notice").textContent`);
+    if (notice !== "This browser keeps nothing for this page: your place and bookmarks last only while it is open.")
+      problems.push(`the page says ${JSON.stringify(notice)}`);
+    await typeUntilWaiting(page, "Esc PgDn");
+    const left = await page.evaluate("window.octavo.screenDump()");
+    await typeUntilWaiting(page, "Q");
+    await page.evaluate(`document.querySelector("#notice button").click()`);
+    await page.until("window.octavo.waiting && !window.octavo.closed", "the book to open again");
+    await typeUntilWaiting(page, "Enter Backspace");
+    if ((await page.evaluate("window.octavo.screenDump()")) !== left)
+      problems.push("Backspace after Open it again is not the page where the book was left");
+    await typeUntilWaiting(page, "B");
+    await page.screenshot(path.join(out, "bookmarks.png"));
+    const box = await page.evaluate("window.octavo.screenDump()");
+    if (!/ Bookmarks /.test(box) || !/\u2502 +\d+ {2}\S/.test(box)) problems.push("no bookmark in the box after Open it again");
+    problems.push(...page.errors.map((e) => `page error: ${e}`));
+  } finally {
+    await page.close();
+  }
+  return problems;
+}
+
 async function main() {
   const browser = await Browser.launch();
   let failed = 0;
@@ -493,6 +575,8 @@ async function main() {
     if (!only || only === "drawing") report("drawing", await checkDrawing(browser));
     for (const c of cases) if (!only || only === c.name) report(c.name, await checkCase(browser, c));
     for (const c of refusals) if (!only || only === c.name) report(c.name, await checkRefusal(browser, c));
+    if (!only || only === "reload-comes-back") report("reload-comes-back", await checkReload(browser));
+    if (!only || only === "storage-refused") report("storage-refused", await checkStorageRefused(browser));
     for (const c of damagedData)
       if (!only || only === `damaged-${c.name}`) report(`damaged-${c.name}`, await checkDamagedData(browser, c));
   } finally {

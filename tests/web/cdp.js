@@ -153,6 +153,15 @@ class Page {
   }
 
   async open(url) {
+    await this.load("Page.navigate", { url });
+  }
+
+  // The same page loaded again, as the browser's reload does: the old one closes first.
+  async reload() {
+    await this.load("Page.reload");
+  }
+
+  async load(method, params = {}) {
     const loaded = new Promise((resolve) => {
       const listener = (m) => {
         if (m.sessionId === this.sessionId && m.method === "Page.loadEventFired") {
@@ -162,7 +171,7 @@ class Page {
       };
       this.browser.listeners.push(listener);
     });
-    await this.send("Page.navigate", { url });
+    await this.send(method, params);
     await loaded;
   }
 
