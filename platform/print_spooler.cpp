@@ -9,10 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <vector>
+
+#include "platform/device_write.h"
+#include "platform/host.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/pc_keys.h"
 
 extern char** environ;
 
@@ -21,8 +27,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* JobTitle = "Octavo";
-// A scheduler that does not answer a status question in this time is not ready.
-constexpr auto StatusTimeLimit = std::chrono::seconds(10);
+// A scheduler that does not answer a status question in this time is not ready, as a
+// device that takes nothing for this long is not; lp is waited for as long at most.
+constexpr auto AnswerTimeLimit = DeviceBusyTimeLimit;
+constexpr int SliceMs = 20; // how long one look at a command waits
+constexpr PcKey EscKey{0x1B, scan::Esc};
+
+// Commands given up before they ended, collected once they have (never waited for).
+std::vector<pid_t> unfinished;
+
+void collectEnded() {
+  std::erase_if(unfinished, [](pid_t pid) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno != EINTR);
+  });
+}
+
+// While a command is waited for the machine goes on: the host draws and reads keys.
+// The wait is given up at once for Ctrl-Break, or for Esc (or, where `anyKey`, any key)
+// waiting in the keyboard, which is left there for the program.
+bool waitGivenUp(bool anyKey) {
+  waitOnHost(0);
+  return keyboardBreakRequested() || (anyKey ? keyboardHasKey() : keyboardHolds(EscKey));
+}
 
 // The program's environment with LC_ALL=C, so that the commands' messages are the
 // ones read here.
@@ -80,17 +108,30 @@ pid_t startCommand(const std::vector<std::string>& args, int in, int out) {
   return failed ? -1 : pid;
 }
 
-// Waits for the command; true when it ended with exit code 0.
-bool waitForCommand(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Waits for the command to end, until the deadline or until the wait is given up
+// (waitGivenUp); true when it ended with exit code 0. A command that has not ended
+// is left to end by itself and collected later.
+bool waitForCommand(pid_t pid, Clock::time_point deadline, bool anyKey) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (r < 0 && errno != EINTR) return false;
+    if (r == 0) {
+      if (Clock::now() >= deadline || waitGivenUp(anyKey)) {
+        unfinished.push_back(pid);
+        return false;
+      }
+      ::poll(nullptr, 0, SliceMs);
+    }
+  }
 }
 
-// Runs the command and collects its standard output. A command still running after
-// the time limit is ended. False when it could not be run or did not end in time.
+// Runs the command and collects its standard output, for the answer time at most
+// and while the user does not give up the wait (waitGivenUp: Esc). A command still
+// running then is ended. False when it could not be run or did not end in time.
 bool runCommand(const std::vector<std::string>& args, std::string& output) {
+  collectEnded();
   output.clear();
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -100,19 +141,16 @@ bool runCommand(const std::vector<std::string>& args, std::string& output) {
     ::close(pipeFds[0]);
     return false;
   }
-  const Clock::time_point deadline = Clock::now() + StatusTimeLimit;
+  const Clock::time_point deadline = Clock::now() + AnswerTimeLimit;
   bool inTime = true;
   for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) {
+    if (Clock::now() >= deadline || waitGivenUp(false)) {
       inTime = false;
       break;
     }
     pollfd p{pipeFds[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) continue; // the deadline is looked at again
+    const int ready = ::poll(&p, 1, SliceMs);
+    if (ready <= 0) continue; // the deadline and the keyboard are looked at again
     char buf[4096];
     const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -120,9 +158,13 @@ bool runCommand(const std::vector<std::string>& args, std::string& output) {
     output.append(buf, static_cast<std::size_t>(n));
   }
   ::close(pipeFds[0]);
-  if (!inTime) ::kill(pid, SIGKILL);
-  waitForCommand(pid);
-  return inTime;
+  if (!inTime) {
+    ::kill(pid, SIGKILL);
+    unfinished.push_back(pid);
+    return false;
+  }
+  waitForCommand(pid, deadline, false); // its answer is what it wrote, whatever its end
+  return true;
 }
 
 // The lines of the text, without their line ends.
@@ -190,6 +232,7 @@ QueueState spoolerQueueState(const std::string& queue) {
 }
 
 bool spoolerStartJob(const std::string& queue, SpoolerJob& job) {
+  collectEnded();
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   std::vector<std::string> args = {"lp"};
@@ -207,7 +250,13 @@ bool spoolerStartJob(const std::string& queue, SpoolerJob& job) {
 }
 
 void spoolerEndJob(SpoolerJob& job) {
-  if (job.fd >= 0) ::close(job.fd);
-  if (job.pid > 0) waitForCommand(job.pid); // a failure is not reported
+  // The job is closed before lp is waited for: the machine goes on meanwhile, and what
+  // it does (the idle hook) must find no job open.
+  const SpoolerJob ending = job;
   job = SpoolerJob{};
+  if (ending.fd >= 0) ::close(ending.fd);
+  // A failure is not reported. An lp that does not end (a scheduler that has stopped
+  // answering) is left to hand the job over, or give up, by itself; a key pressed
+  // meanwhile ends the wait too, and is left for the program.
+  if (ending.pid > 0) waitForCommand(ending.pid, Clock::now() + AnswerTimeLimit, true);
 }

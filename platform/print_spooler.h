@@ -19,7 +19,10 @@ enum class QueueState : unsigned char {
   Ready,   // exists, accepts jobs and is not stopped
 };
 
-// The state of the queue (empty: the default destination).
+// The state of the queue (empty: the default destination). The commands are waited
+// for as long as a device that takes nothing (DeviceBusyTimeLimit) at most and only
+// until Esc or Ctrl-Break (left in the keyboard for the program); the machine goes on
+// meanwhile. A queue whose state did not come in time is Missing.
 QueueState spoolerQueueState(const std::string& queue);
 
 // A raw job being written: the pipe to its lp's standard input, and that lp.
@@ -32,7 +35,9 @@ struct SpoolerJob {
 // when it cannot be started.
 bool spoolerStartJob(const std::string& queue, SpoolerJob& job);
 // Ends the job: its input is closed, so lp sends the rest and finishes the job, and
-// lp is waited for. Does nothing when no job is open.
+// lp is waited for, as long as a device that takes nothing (DeviceBusyTimeLimit) at
+// most and only until a key is pressed; the machine goes on meanwhile. An lp still
+// running then finishes or gives up by itself. Does nothing when no job is open.
 void spoolerEndJob(SpoolerJob& job);
 
 // What `lpstat -pQUEUE -aQUEUE` wrote, in the C locale, read for that queue: ready

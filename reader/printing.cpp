@@ -11,6 +11,8 @@
 #include "book/text_block.h"
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/pc_keys.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "reader/output_range.h"
@@ -32,6 +34,7 @@ constexpr unsigned PageLengthChars = 8; // characters of the answer read as the 
 constexpr unsigned PageLengthSlot = 7;
 
 constexpr std::uint8_t Esc = 0x1B;
+constexpr PcKey EscKey{Esc, scan::Esc};
 constexpr std::uint8_t StatusMask = 0xB8;
 constexpr std::uint8_t StatusReady = 0x90;
 
@@ -243,7 +246,20 @@ void showPrintingBanner() {
 
 void printRange() {
   bool pauseEachPage = false;
-  if (!printerReady()) {
+  // A printer behind a print service is asked through its commands, which may keep
+  // the answer for a while (a scheduler that has stopped answering): the bottom line
+  // says what the reader waits for, and Esc gives the question up, which cancels the
+  // command. Another printer answers at once, before this is ever drawn.
+  fastWrite(1, state.screenRows, makeAttr(14, 1),
+            makeString("  WAITING FOR THE PRINTER (press Esc to cancel)  "));
+  const bool ready = printerReady();
+  drawStatusLines();
+  if (!ready && keyboardHolds(EscKey)) {
+    while (!escPressed()) {
+    }
+    return;
+  }
+  if (!ready) {
     consoleWrite("\a");
     showMessageWaitEsc(makeString("Printer not ready"));
     drawStatusLines();

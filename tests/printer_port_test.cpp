@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -168,6 +169,84 @@ TEST_F(PrinterPort, SpoolerQueueNameReachesTheCommandsAsOneArgument) {
   EXPECT_FALSE(write("x"));
   printerClose();
   EXPECT_FALSE(fs::exists(made));
+}
+
+// A print service whose scheduler has stopped answering, played by client commands of
+// the test's own in an otherwise empty PATH: an lpstat that never answers, or one that
+// says the queue is ready with an lp that never takes its input nor ends (each writes
+// its process id into a file, so that the test can end it). The printer never holds
+// the machine longer than a device that takes nothing, and Esc (for the status
+// question) or any key (for the end of a job) gives the wait up at once.
+class SilentSpooler : public PrinterPort {
+protected:
+  void SetUp() override {
+    PrinterPort::SetUp();
+    path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    tempDir();
+  }
+  void TearDown() override {
+    for (const char* command : {"lpstat", "lp"}) {
+      std::ifstream in(dir / (std::string(command) + ".pid"));
+      pid_t pid = 0;
+      if (in >> pid && pid > 0) ::kill(pid, SIGKILL);
+    }
+    setenv("PATH", path.c_str(), 1);
+    PrinterPort::TearDown();
+  }
+  // The command as a shell script in the test's folder, which alone is the PATH.
+  void command(const std::string& name, const std::string& body) {
+    const fs::path file = dir / name;
+    std::ofstream(file) << "#!/bin/sh\necho $$ > '" << (dir / (name + ".pid")).string() << "'\n"
+                        << body << "\n";
+    fs::permissions(file, fs::perms::owner_all);
+    setenv("PATH", dir.c_str(), 1);
+  }
+  static Clock::duration timed(const std::function<void()>& f) {
+    const Clock::time_point start = Clock::now();
+    f();
+    return Clock::now() - start;
+  }
+  std::string path;
+};
+
+constexpr auto Slack = std::chrono::seconds(2);
+
+TEST_F(SilentSpooler, StatusQuestionGivesUpInTheDeviceTimeOrAtEsc) {
+  command("lpstat", "exec /bin/sleep 30");
+  open("cups:q");
+  std::uint8_t status = 0;
+  const auto waited = timed([&] { status = biosStatus(); });
+  EXPECT_FALSE(ready(status));
+  EXPECT_GE(waited, DeviceBusyTimeLimit - Slack);
+  EXPECT_LT(waited, DeviceBusyTimeLimit + Slack);
+
+  keyboardPush({0x1B, 0x01}); // Esc
+  EXPECT_LT(timed([&] { status = biosStatus(); }), Slack);
+  EXPECT_FALSE(ready(status));
+  EXPECT_TRUE(keyboardHolds({0x1B, 0x01})) << "left for the program's cancel";
+  keyboardClear();
+}
+
+TEST_F(SilentSpooler, JobsEndWithoutWaitingForAnLpThatDoesNotEnd) {
+  command("lpstat", "echo 'printer q is idle.  enabled since now'\n"
+                    "echo 'q accepting requests since now'");
+  command("lp", "exec /bin/sleep 30");
+  setenv("OCTAVO_PRINTER_IDLE", "1", 1);
+  open("cups:q");
+  ASSERT_TRUE(ready(biosStatus()));
+  // At the end of the program: the device time at most.
+  ASSERT_TRUE(write("page\r\n"));
+  const auto waited = timed([] { printerClose(); });
+  EXPECT_FALSE(printerJobOpen());
+  EXPECT_LT(waited, DeviceBusyTimeLimit + Slack);
+  // After the idle time, while the reader waits for a key: a key ends the wait at once,
+  // and stays for the program.
+  ASSERT_TRUE(write("page\r\n"));
+  keyboardPush({'q', 0x10});
+  EXPECT_LT(timed([] { printerIdleCheck(Clock::now() + std::chrono::seconds(2)); }), Slack);
+  EXPECT_FALSE(printerJobOpen());
+  EXPECT_TRUE(keyboardHasKey());
+  keyboardClear();
 }
 
 TEST(SpoolerAnswers, LpstatOutputIsReadForTheQueueNamed) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "platform/host.h"
@@ -316,6 +317,44 @@ TEST_F(Printing, WriteThePrinterDoesNotTakeEndsTheRunWithPrinterNotReady) {
     // The run ended there: the page is shown again, not the banner or a question.
     EXPECT_NE(screenTextAt(1, Bottom, 10), "  PRINTING") << c.what;
   }
+}
+
+// The bottom rows the machine showed whenever the program waited or looked for a key.
+std::set<std::string> bottomWhileWaiting;
+int noteBottomRow() {
+  bottomWhileWaiting.insert(screenTextAt(1, Bottom, 49));
+  return -1;
+}
+
+// A print service that does not answer its status question (an lpstat that never
+// ends): the bottom line says what the reader waits for, "Printer not ready" comes
+// after the device time, and Esc gives the question up and cancels without a word.
+TEST_F(Printing, PrintServiceThatDoesNotAnswerShowsWhatItWaitsForAndEscCancels) {
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  { std::ofstream(dir / "lpstat") << "#!/bin/sh\nexec /bin/sleep 30\n"; }
+  fs::permissions(dir / "lpstat", fs::perms::owner_all);
+  setenv("PATH", dir.c_str(), 1);
+  setenv("OCTAVO_PRINTER", "cups:q", 1);
+  for (const bool esc : {false, true}) {
+    fs::remove(out);
+    startOnly(numberedBook(3), esc ? "p &Esc" : "p Esc");
+    recordKeyWaits();
+    HostOps ops = host();
+    ops.bell = countBell;
+    hostInstall(ops);
+    bells = 0;
+    bottomWhileWaiting.clear();
+    hostSetIdleHook(noteBottomRow);
+    catchHalt(runCommandLoop);
+    hostSetIdleHook(nullptr);
+    EXPECT_TRUE(bottomWhileWaiting.count("  WAITING FOR THE PRINTER (press Esc to cancel)  "))
+        << esc;
+    EXPECT_EQ(bells, esc ? 0 : 1) << esc;
+    EXPECT_EQ(bottomShowed("  Printer not ready.  Press Esc.  "), !esc) << esc;
+    EXPECT_FALSE(bottomShowed(" <H>ewlett")) << esc;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST(PrintingBanner, YellowOnBlueAtTheLeftOfTheBottomRow) {
