@@ -36,13 +36,17 @@ constexpr PcKey EscKey{0x1B, scan::Esc};
 // Commands given up before they ended, collected once they have (never waited for).
 std::vector<pid_t> unfinished;
 
-void collectEnded() {
+} // namespace
+
+void spoolerCollectEnded() {
   std::erase_if(unfinished, [](pid_t pid) {
     int status = 0;
     const pid_t r = ::waitpid(pid, &status, WNOHANG);
     return r == pid || (r < 0 && errno != EINTR);
   });
 }
+
+namespace {
 
 // While a command is waited for the machine goes on: the host draws and reads keys.
 // The wait is given up at once for Ctrl-Break, or for Esc (or, where `anyKey`, any key)
@@ -131,7 +135,7 @@ bool waitForCommand(pid_t pid, Clock::time_point deadline, bool anyKey) {
 // and while the user does not give up the wait (waitGivenUp: Esc). A command still
 // running then is ended. False when it could not be run or did not end in time.
 bool runCommand(const std::vector<std::string>& args, std::string& output) {
-  collectEnded();
+  spoolerCollectEnded();
   output.clear();
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -232,7 +236,7 @@ QueueState spoolerQueueState(const std::string& queue) {
 }
 
 bool spoolerStartJob(const std::string& queue, SpoolerJob& job) {
-  collectEnded();
+  spoolerCollectEnded();
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   std::vector<std::string> args = {"lp"};

@@ -40,6 +40,10 @@ bool spoolerStartJob(const std::string& queue, SpoolerJob& job);
 // running then finishes or gives up by itself. Does nothing when no job is open.
 void spoolerEndJob(SpoolerJob& job);
 
+// Collects the end of commands that were given up before they ended (without waiting
+// for them); the printer port calls it whenever the machine waits.
+void spoolerCollectEnded();
+
 // What `lpstat -pQUEUE -aQUEUE` wrote, in the C locale, read for that queue: ready
 // when its printer line does not say it is disabled and its acceptance line says it
 // accepts requests; missing when neither line is there.

@@ -142,6 +142,7 @@ bool spoolerWrite(const std::uint8_t* bytes, std::size_t count) {
 }
 
 int idleHook() {
+  spoolerCollectEnded();
   if (!printerJobOpen()) return -1;
   const Clock::time_point now = Clock::now();
   printerIdleCheck(now);
