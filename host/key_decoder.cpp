@@ -1,8 +1,10 @@
 // The terminal's key decoder.
 #include "host/key_decoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
 #include "host/cp437.h"
 #include "platform/pc_keys.h"
@@ -223,8 +225,26 @@ enum class Parse { Complete, Incomplete };
 struct Sequence {
   Parse status;
   std::size_t length;       // bytes taken (when complete)
-  std::optional<PcKey> key; // none: dropped
+  std::optional<PcKey> key; // none: dropped (unless one of the two below)
+  bool startsPaste = false; // CSI 200 ~
+  std::optional<MouseReport> mouse = {};
 };
+
+// A mouse report by its button byte (xterm's encoding: the button in the low two bits,
+// 32 for a motion, 64 for the wheel, 128 for the extra buttons; Shift, Alt and Ctrl in
+// 4, 8 and 16 are let be), its cell, and whether a button went down. Only the left
+// button's press and the wheel's two directions mean anything here.
+std::optional<MouseReport> mouseReport(int button, int column, int row, bool down) {
+  if (column < 1 || row < 1 || !down || (button & (32 | 128))) return std::nullopt;
+  if (button & 64) {
+    if ((button & 3) > 1) return std::nullopt; // the wheel sideways
+    return MouseReport{(button & 3) == 0 ? MouseReport::Action::WheelUp
+                                         : MouseReport::Action::WheelDown,
+                       column, row};
+  }
+  if ((button & 3) != 0) return std::nullopt;
+  return MouseReport{MouseReport::Action::Press, column, row};
+}
 
 // Up to 3 numeric parameters "a;b;c"; sub-parameters after ':' are skipped.
 struct Parameters {
@@ -295,19 +315,36 @@ Sequence parseCsi(std::string_view s, std::size_t at, bool alt) {
     return {Parse::Complete, i - at, {}};
   const std::size_t length = i + 1 - at;
   if (final == 'M' && paramStart == i) {
-    // A mouse report of the old kind carries three raw bytes after it: skip them too.
+    // A mouse report of the old kind: three bytes after it, each 32 more than its value.
     if (i + 3 >= s.size()) return {Parse::Incomplete, 0, {}};
-    return {Parse::Complete, length + 3, {}};
+    const auto raw = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]) - 32; };
+    const int button = raw(1);
+    return {Parse::Complete,
+            length + 3,
+            {},
+            false,
+            mouseReport(button, raw(2), raw(3), (button & 3) != 3)};
   }
   if (paramEnd != i) return {Parse::Complete, length, {}}; // intermediates: not a key
   const Parameters p = parametersOf(s.substr(paramStart, paramEnd - paramStart));
-  if (p.privatePrefix) return {Parse::Complete, length, {}};
+  if (p.privatePrefix) {
+    // SGR mouse reports: CSI < button ; column ; row, M for a press, m for a release.
+    if (s[paramStart] == '<' && (final == 'M' || final == 'm') && p.count == 3)
+      return {Parse::Complete,
+              length,
+              {},
+              false,
+              mouseReport(p.value[0], p.value[1], p.value[2], final == 'M')};
+    return {Parse::Complete, length, {}};
+  }
   Modifiers m = withAlt(modifiersOf(p.value[1]), alt);
   switch (final) {
   case '~':
   case '^':
   case '$':
   case '@': {
+    if (final == '~' && p.value[0] == 200 && p.count == 1) // a bracketed paste begins
+      return {Parse::Complete, length, {}, true};
     if (p.value[0] == 27 && p.count == 3) // xterm's modifyOtherKeys
       return {Parse::Complete, length, codepointKey(p.value[2], m)};
     if (final == '^' || final == '@') m.ctrl = true; // rxvt's Ctrl and Ctrl-Shift
@@ -373,6 +410,106 @@ std::size_t utf8Length(unsigned char b) {
   return 0;
 }
 
+enum class Utf8 { Valid, Invalid, Incomplete };
+
+// The UTF-8 character at s[i] (a byte of 80h or more): its code point and length when
+// valid; Incomplete when s ends inside a character that is valid so far.
+Utf8 utf8At(std::string_view s, std::size_t i, char32_t& cp, std::size_t& n) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  n = utf8Length(b);
+  if (n == 0) return Utf8::Invalid;
+  const std::size_t have = std::min(n, s.size() - i);
+  cp = b & (0x7F >> n);
+  for (std::size_t k = 1; k < have; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return Utf8::Invalid;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return have < n ? Utf8::Incomplete : Utf8::Valid;
+}
+
+// --- Bracketed paste --------------------------------------------------------------
+
+constexpr std::string_view PasteEnd = "\x1b[201~";
+// Raw bytes kept of a paste: enough for PasteLimit characters of four bytes each.
+constexpr std::size_t PasteBytesKept = PasteLimit * 4;
+
+// A byte of the paste's text: line ends before any text are passed over, the first
+// one after text ends what is kept.
+void keepPasteByte(KeyDecoder& d, char c) {
+  if (d.pasteLineEnded) return;
+  if (c == '\r' || c == '\n') {
+    d.pasteLineEnded = !d.pasteBytes.empty();
+    return;
+  }
+  if (d.pasteBytes.size() < PasteBytesKept) d.pasteBytes += c;
+}
+
+// The paste's bytes as CP437 characters (see DecodedKey::paste).
+std::string pasteText(const KeyDecoder& d) {
+  const std::string_view raw = d.pasteBytes;
+  std::string text;
+  for (std::size_t i = 0; i < raw.size() && text.size() < PasteLimit;) {
+    const auto b = static_cast<unsigned char>(raw[i]);
+    std::optional<std::uint8_t> c;
+    std::size_t n = 1;
+    char32_t cp = 0;
+    if (b == '\t')
+      c = ' ';
+    else if (b >= 0x20 && b < 0x7F)
+      c = b;
+    else if (b >= 0x80 && !d.utf8)
+      c = cp437Of(b);
+    else if (b >= 0x80 && utf8At(raw, i, cp, n) == Utf8::Valid)
+      c = cp437Of(cp);
+    else
+      n = 1;
+    if (c) text += static_cast<char>(*c);
+    i += n;
+  }
+  return text;
+}
+
+void endPaste(KeyDecoder& d, std::vector<DecodedKey>& keys) {
+  std::string text = pasteText(d);
+  if (!text.empty()) keys.push_back({{0, 0}, false, DecodedKey::Kind::Paste, std::move(text)});
+  d.inPaste = false;
+  d.pasteLineEnded = false;
+  d.pasteBytes.clear();
+  d.pasteEndMatched = 0;
+}
+
+// Takes the paste's bytes from s[i] on up to its end (CSI 201 ~) or the end of s;
+// returns where it stopped.
+std::size_t takePaste(KeyDecoder& d, std::string_view s, std::size_t i,
+                      std::vector<DecodedKey>& keys) {
+  while (i < s.size()) {
+    const char c = s[i++];
+    if (c == PasteEnd[d.pasteEndMatched]) {
+      if (++d.pasteEndMatched == PasteEnd.size()) {
+        endPaste(d, keys);
+        return i;
+      }
+      continue;
+    }
+    // What looked like the start of the end was text after all.
+    for (std::size_t k = 0; k < d.pasteEndMatched; ++k) keepPasteByte(d, PasteEnd[k]);
+    d.pasteEndMatched = c == PasteEnd[0] ? 1 : 0;
+    if (d.pasteEndMatched == 0) keepPasteByte(d, c);
+  }
+  return i;
+}
+
+void pushSequence(std::vector<DecodedKey>& keys, const Sequence& seq) {
+  if (seq.mouse) {
+    DecodedKey k{{0, 0}, false, DecodedKey::Kind::Mouse};
+    k.mouse = *seq.mouse;
+    keys.push_back(k);
+    return;
+  }
+  if (seq.key) keys.push_back({*seq.key, false});
+}
+
 } // namespace
 
 void decodeKeys(KeyDecoder& d, std::string_view bytes, std::vector<DecodedKey>& keys) {
@@ -380,6 +517,10 @@ void decodeKeys(KeyDecoder& d, std::string_view bytes, std::vector<DecodedKey>& 
   const std::string_view s = d.pending;
   std::size_t i = 0;
   while (i < s.size()) {
+    if (d.inPaste) {
+      i = takePaste(d, s, i, keys);
+      continue;
+    }
     const auto b = static_cast<unsigned char>(s[i]);
     if (b == Esc) {
       if (i + 1 >= s.size()) break; // a lone Esc, or the start of a sequence
@@ -398,7 +539,8 @@ void decodeKeys(KeyDecoder& d, std::string_view bytes, std::vector<DecodedKey>& 
       if (s[at] == '[' || s[at] == 'O') {
         const Sequence seq = s[at] == '[' ? parseCsi(s, at, alt) : parseSs3(s, at, alt);
         if (seq.status == Parse::Incomplete) break;
-        push(keys, seq.key);
+        pushSequence(keys, seq);
+        d.inPaste = seq.startsPaste;
         i = at + seq.length;
         continue;
       }
@@ -418,27 +560,11 @@ void decodeKeys(KeyDecoder& d, std::string_view bytes, std::vector<DecodedKey>& 
         ++i;
         continue;
       }
-      const std::size_t n = utf8Length(b);
-      if (n == 0) {
-        ++i;
-        continue;
-      }
-      if (i + n > s.size()) {
-        bool valid = true;
-        for (std::size_t k = i + 1; k < s.size(); ++k)
-          valid = valid && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
-        if (valid) break; // the rest comes with the next read
-        ++i;
-        continue;
-      }
-      char32_t cp = b & (0x7F >> n);
-      bool valid = true;
-      for (std::size_t k = 1; k < n; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        valid = valid && (c & 0xC0) == 0x80;
-        cp = (cp << 6) | (c & 0x3F);
-      }
-      if (!valid) {
+      char32_t cp = 0;
+      std::size_t n = 0;
+      const Utf8 u = utf8At(s, i, cp, n);
+      if (u == Utf8::Incomplete) break; // the rest comes with the next read
+      if (u == Utf8::Invalid) {
         ++i;
         continue;
       }
@@ -453,10 +579,15 @@ void decodeKeys(KeyDecoder& d, std::string_view bytes, std::vector<DecodedKey>& 
 }
 
 bool decoderPending(const KeyDecoder& d) {
-  return !d.pending.empty();
+  return !d.pending.empty() || d.inPaste;
+}
+
+bool decoderInPaste(const KeyDecoder& d) {
+  return d.inPaste;
 }
 
 void decoderTimeout(KeyDecoder& d, std::vector<DecodedKey>& keys) {
+  if (d.inPaste) endPaste(d, keys);
   std::string p;
   p.swap(d.pending);
   if (p.size() == 1 && p[0] == Esc) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "host/click_keys.h"
 #include "host/cp437.h"
 #include "platform/bios.h"
 #include "platform/host.h"
@@ -46,10 +47,16 @@ void feedKeys() {
   }
   do {
     const ScriptStep& s = steps[nextStep++];
-    if (s.isBreak)
+    if (s.isBreak) {
       keyboardRequestBreak();
-    else
+    } else if (s.isClick) {
+      if (const auto key = keyOfClick(videoMemory(), videoRows(), s.click))
+        keyboardPush(*key);
+      else
+        keyboardPushClick(s.click);
+    } else {
       keyboardPush(s.key);
+    }
   } while (nextStep < steps.size() && steps[nextStep].typedAhead);
 }
 
@@ -120,6 +127,22 @@ bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& out, std::
     i = end;
     if (name == "Break") {
       out.push_back({{0, 0}, ahead, true});
+      continue;
+    }
+    if (name.starts_with("Click:")) {
+      unsigned column = 0, row = 0;
+      char tail = 0;
+      const std::string place(name.substr(6));
+      if (std::sscanf(place.c_str(), "%u,%u%c", &column, &row, &tail) != 2 || column < 1 ||
+          column > 80 || row < 1 || row > 255) {
+        error = "bad click \"" + std::string(name) + "\" in the key script (Click:COLUMN,ROW)";
+        return false;
+      }
+      out.push_back({{0, 0},
+                     ahead,
+                     false,
+                     true,
+                     {static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)}});
       continue;
     }
     const auto key = keyFromName(name);

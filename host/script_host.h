@@ -6,7 +6,9 @@
 // (q, Q, 5, ...), or a quoted text ("text", typed key by key; \" and \\ inside).
 // A key with "&" in front (&Esc) is typed ahead: it arrives together with the key
 // before it, so a command that polls the keyboard while it works finds it waiting.
-// "Break" is Ctrl-Break. When the keys run out the program ends as after Ctrl-Break.
+// "Break" is Ctrl-Break. "Click:COLUMN,ROW" is a click of the mouse there, pressing
+// what a click there presses in a terminal (host/click_keys.h). When the keys run out
+// the program ends as after Ctrl-Break.
 #pragma once
 
 #include <string>
@@ -19,6 +21,8 @@ struct ScriptStep {
   PcKey key;
   bool typedAhead;
   bool isBreak;
+  bool isClick = false;
+  ScreenPoint click = {};
 };
 
 bool parseKeyScript(std::string_view script, std::vector<ScriptStep>& steps, std::string& error);

@@ -16,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "host/click_keys.h"
 #include "host/cp437.h"
 #include "host/key_decoder.h"
 #include "host/locale_charset.h"
@@ -26,6 +27,7 @@
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
+#include "platform/pc_keys.h"
 #include "platform/runtime.h"
 #include "platform/video_memory.h"
 
@@ -92,6 +94,13 @@ void writeAll(const std::string& s) {
 
 // --- Terminal capabilities -------------------------------------------------------
 
+// xterm's private modes, which terminals that lack one ignore: 2004 bracketed paste,
+// 1007 alternate scroll, 1000 button reports, 1006 their SGR encoding.
+constexpr const char* PasteAndWheelOn = "\x1b[?2004h\x1b[?1007h";
+constexpr const char* PasteAndWheelOff = "\x1b[?1007l\x1b[?2004l";
+constexpr const char* MouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr const char* MouseOff = "\x1b[?1006l\x1b[?1000l";
+
 bool readCapabilities(std::string& error) {
   const char* term = std::getenv("TERM");
   const bool known = terminfoLoad(term, outFd);
@@ -139,9 +148,15 @@ bool readCapabilities(std::string& error) {
   }
   if (const char* ct = std::getenv("COLORTERM"); ct && *ct && caps.colours < 16) caps.colours = 16;
 
-  enterSequence = smcup + rmam + "\x1b[m\x1b[H\x1b[2J";
+  // Bracketed paste, so that a paste is told from typing; the wheel as Up and Down
+  // (xterm's alternate scroll, which leaves selecting text to the terminal); and with
+  // a mouse, its clicks and wheel reported (SGR encoding, no limit at column 223).
+  std::string inputModes = PasteAndWheelOn;
+  if (machineConfig().mouse) inputModes += MouseOn;
+  enterSequence = smcup + rmam + inputModes + "\x1b[m\x1b[H\x1b[2J";
   // CAN first: it ends any sequence a frame cut short by a signal left open.
-  keep(leaveStart, "\x18\x1b[m");
+  keep(leaveStart,
+       std::string("\x18\x1b[m") + (machineConfig().mouse ? MouseOff : "") + PasteAndWheelOff);
   keep(leaveShape, resetShape);
   keep(leaveEnd, caps.cursorShow + smam + (rmcup.empty() ? std::string("\x1b[H\x1b[2J") : rmcup));
   return true;
@@ -372,17 +387,50 @@ void takeSignals() {
   }
 }
 
+// The wheel moves the page three lines a notch, as three Downs or Ups.
+constexpr int LinesPerNotch = 3;
+
+// A mouse report as what it presses: the wheel as Up or Down, a click as the key of the
+// help word under it, or as a click (keyboard_buffer.h) anywhere else on the screen.
+void pushMouse(const MouseReport& m) {
+  using Action = MouseReport::Action;
+  if (m.action != Action::Press) {
+    const PcKey key{0, m.action == Action::WheelUp ? scan::Up : scan::Down};
+    for (int k = 0; k < LinesPerNotch; ++k) keyboardPush(key);
+    return;
+  }
+  if (m.column > 80 || m.row > videoRows()) return;
+  const ScreenPoint at{static_cast<std::uint8_t>(m.column), static_cast<std::uint8_t>(m.row)};
+  if (const auto key = keyOfClick(videoMemory(), videoRows(), at))
+    keyboardPush(*key);
+  else
+    keyboardPushClick(at);
+}
+
 // While the window is too small for the screen it shows only a notice: keys typed
 // then are typed blind, and are dropped rather than acted on later. Ctrl-Break still
-// ends the program.
+// ends the program. Every key of a burst read at once is pushed in turn: those that
+// find the keyboard buffer full are dropped, as typed keys were on the PC.
 void pushKeys(const std::vector<DecodedKey>& keys) {
   const bool blind = renderer && renderer->clipped();
   for (const DecodedKey& k : keys) {
     if (k.isBreak)
       keyboardRequestBreak();
-    else if (!blind)
+    else if (blind)
+      continue;
+    else if (k.kind == DecodedKey::Kind::Paste)
+      keyboardPushPaste(k.paste);
+    else if (k.kind == DecodedKey::Kind::Mouse)
+      pushMouse(k.mouse);
+    else
       keyboardPush(k.key);
   }
+}
+
+// How long the decoder waits for the rest of what it holds: a key sequence the Esc
+// delay, a paste longer.
+int patienceMs() {
+  return decoderInPaste(decoder) ? PasteTimeOutMs : escDelayMs;
 }
 
 // Reads what the terminal sent and decodes it; false when the terminal has gone.
@@ -439,7 +487,7 @@ void pump(int timeoutMs, bool untilKey) {
       if (wait < 0 || frameDue < wait) wait = frameDue;
     }
     if (decoderPending(decoder)) {
-      const int escDue = msUntil(lastInput + std::chrono::milliseconds(escDelayMs));
+      const int escDue = msUntil(lastInput + std::chrono::milliseconds(patienceMs()));
       if (wait < 0 || escDue < wait) wait = escDue;
     }
     pollfd fds[2] = {{inFd, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
@@ -458,7 +506,7 @@ void pump(int timeoutMs, bool untilKey) {
       raise(SIGHUP);
     }
     if (decoderPending(decoder) &&
-        Clock::now() - lastInput >= std::chrono::milliseconds(escDelayMs)) {
+        Clock::now() - lastInput >= std::chrono::milliseconds(patienceMs())) {
       std::vector<DecodedKey> keys;
       decoderTimeout(decoder, keys);
       pushKeys(keys);

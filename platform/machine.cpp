@@ -41,6 +41,9 @@ bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::stri
   readWord(SettingName::State, keep, error);
   config.resume = resume != 0;
   config.keepState = keep != 0;
+  int mouse = 0;
+  readWord(SettingName::Mouse, mouse, error);
+  config.mouse = mouse != 0;
   return true;
 }
 

@@ -17,12 +17,13 @@ struct MachineConfig {
   bool exportUtf8 = false;    // files written as UTF-8 text with LF line ends
   bool resume = false;        // the book opens at the place where it was left last time
   bool keepState = true;      // places and bookmarks are read and kept (the state store)
+  bool mouse = false;         // the terminal reports the mouse (clicks, the wheel)
 };
 
-// Reads OCTAVO_DISPLAY, OCTAVO_ROWS, OCTAVO_EXPORT, OCTAVO_RESUME and OCTAVO_STATE,
-// and refuses a bad value of any
-// setting (platform/settings.h). hostRows is the terminal's height (0 when unknown). On a bad
-// value, writes a message to `error` and returns false.
+// Reads OCTAVO_DISPLAY, OCTAVO_ROWS, OCTAVO_EXPORT, OCTAVO_RESUME, OCTAVO_STATE and
+// OCTAVO_MOUSE, and refuses a bad value of any setting (platform/settings.h). hostRows
+// is the terminal's height (0 when unknown). On a bad value, writes a message to
+// `error` and returns false.
 bool machineConfigFromEnvironment(int hostRows, MachineConfig& config, std::string& error);
 
 // Puts video memory, the BIOS, the ports, the console, the keyboard buffer, the heap

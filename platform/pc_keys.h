@@ -22,6 +22,9 @@ constexpr std::uint8_t ShiftF11 = 135, CtrlF11 = 137, AltF11 = 139;
 constexpr std::uint8_t CtrlUp = 141, CtrlDown = 145, CtrlIns = 146, CtrlDel = 147;
 constexpr std::uint8_t AltHome = 151, AltUp = 152, AltPgUp = 153, AltLeft = 155, AltRight = 157,
                        AltEnd = 159, AltDown = 160, AltPgDn = 161, AltIns = 162, AltDel = 163;
+// No PC key has this code: a click of the mouse (keyboard_buffer.h), which only the
+// contents menu acts on; every other reader of keys takes it as an unknown key.
+constexpr std::uint8_t Click = 240;
 } // namespace scan
 
 // Scan code of a letter key (A to Z) or digit key (0 to 9) as Alt gives it; 0 if none.

@@ -22,6 +22,10 @@ constexpr SettingWord ExportWords[] = {{"cp437", 0}, {"utf-8", 1}};
 constexpr SettingWord ResumeWords[] = {{"yes", 1}, {"no", 0}};
 constexpr SettingWord StateWords[] = {{"on", 1}, {"off", 0}};
 
+// Whether the machine has a mouse: with one (1) the terminal reports its clicks and
+// wheel instead of selecting text.
+constexpr SettingWord MouseWords[] = {{"no", 0}, {"yes", 1}};
+
 constexpr Setting Settings[] = {
     {SettingName::Display, "OCTAVO_DISPLAY", SettingKind::Word, "a display adapter", AdapterWords},
     {SettingName::Rows,
@@ -41,6 +45,7 @@ constexpr Setting Settings[] = {
      86400,
      true},
     {SettingName::Export, "OCTAVO_EXPORT", SettingKind::Word, "a way to write text", ExportWords},
+    {SettingName::Mouse, "OCTAVO_MOUSE", SettingKind::Word, "a mouse setting", MouseWords},
     {SettingName::EscDelay,
      "ESCDELAY",
      SettingKind::Number,

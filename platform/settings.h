@@ -26,6 +26,7 @@ enum class SettingName : std::uint8_t {
   Printer,     // OCTAVO_PRINTER
   PrinterIdle, // OCTAVO_PRINTER_IDLE
   Export,      // OCTAVO_EXPORT
+  Mouse,       // OCTAVO_MOUSE
   EscDelay,    // ESCDELAY
   Script,      // OCTAVO_SCRIPT
   Screen,      // OCTAVO_SCREEN

@@ -1,12 +1,15 @@
 // The contents menu and the Info box. At start-up the menu items are trimmed and
 // filled to one width, so that they line up in columns and every section name on the
 // top status line has the same length. The menu covers the whole screen; the user
-// moves with the arrow keys or types the beginning of a name, Enter jumps to that
-// section and Esc leaves the page where it was. The Info box is a pop-up that puts
+// moves with the arrow keys or types the beginning of a name, Enter (or a click of
+// the mouse on an entry) jumps to that section and Esc leaves the page where it was.
+// The Info box is a pop-up that puts
 // back the screen under it.
 #include "reader/contents_menu.h"
 
 #include "platform/console.h"
+#include "platform/keyboard_buffer.h"
+#include "platform/pc_keys.h"
 #include "reader/page_view.h"
 #include "reader/prompts.h"
 #include "reader/reader_state.h"
@@ -255,6 +258,21 @@ void eraseTypedChar(ShortString& typeAhead) {
   gotoXY(static_cast<std::uint8_t>(whereX() - 1), whereY());
 }
 
+// The item whose text covers the place clicked, or 0.
+std::uint8_t itemAt(const MenuLayout& layout, ScreenPoint at) {
+  const std::uint8_t current = state.menuChoice;
+  std::uint8_t found = 0;
+  for (std::uint8_t m = 1; m <= layout.count && found == 0; ++m) {
+    state.menuChoice = m;
+    const unsigned column = menuItemColumn(layout);
+    if (at.row == menuItemRow(layout) && at.column >= column &&
+        at.column < column + state.menuItemWidth)
+      found = m;
+  }
+  state.menuChoice = current;
+  return found;
+}
+
 } // namespace
 
 void trimTrailingBlanks(BookString<40>& text) {
@@ -331,7 +349,14 @@ void chooseMenuItem(const MenuColours& colours) {
     const std::uint8_t key = readKey();
     state.choiceKey = key;
     drawMenuItem(layout, colours);
-    if (extendedKey) {
+    if (extendedKey && key == scan::Click) {
+      // A click on an entry goes to it, as Enter would there.
+      if (const std::uint8_t m = itemAt(layout, keyboardClickPoint()); m != 0) {
+        state.menuChoice = m;
+        drawMenuItemHighlighted(layout, colours);
+        break;
+      }
+    } else if (extendedKey) {
       for (const MenuKey& k : MenuKeys)
         if (k.scanCode == key) state.menuChoice = k.move(layout, state.menuChoice);
     } else if (isTypeAheadKey(key)) {

@@ -356,6 +356,29 @@ TEST(MenuJump, WholeProgramOpensOnTheMenuAndShowsTheSection) {
   }
 }
 
+// A click of the mouse on an entry goes to its section, as Enter there would; a click
+// beside the entries changes nothing. With 17 items of width 20, items 1 to 9 stand
+// at column 11 and items 10 to 17 at column 51, from row 10.
+TEST(MenuClick, AClickOnAnEntryGoesToItsSection) {
+  const struct {
+    const char* keys;
+    unsigned choice;
+    std::uint8_t escaped;
+  } cases[] = {
+      {"Click:51,12", 12, 0},     {"Click:70,12", 12, 0},           {"Click:11,10", 1, 0},
+      {"Click:30,18", 9, 0},      {"Click:71,12 Esc", 1, 27},       {"Click:10,10 Esc", 1, 27},
+      {"Click:51,18 Esc", 1, 27}, {"Click:40,24 Down Enter", 2, 0},
+  };
+  for (const auto& c : cases) {
+    menuClosedBy(numberedItems(17, 20), c.keys);
+    EXPECT_EQ(state.menuChoice, c.choice) << c.keys;
+    EXPECT_EQ(state.escaped, c.escaped) << c.keys;
+    const unsigned top = c.escaped == 0 ? 3 * c.choice + 1 : 1;
+    EXPECT_EQ(state.topLine, top) << c.keys;
+    EXPECT_TRUE(cursorHidden());
+  }
+}
+
 // ---------------------------------------------------------------- Esc and reopening
 
 TEST(MenuEsc, KeepsTheViewAndTheNextOpeningStartsOnTheItem) {

@@ -1,5 +1,6 @@
 // The terminal's key decoder: what xterm, tmux, screen and the Linux console send
-// for each key the reader uses, and reads split, joined, cut short or unknown.
+// for each key the reader uses, and reads split, joined, cut short or unknown; the
+// mouse reports and bracketed pastes of the modes the terminal host switches on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,10 +81,18 @@ std::vector<DecodedKey> decodeAll(const std::vector<std::string>& reads, bool ti
 }
 
 std::string show(const std::vector<DecodedKey>& keys) {
+  static const char* const Actions[] = {"Press", "WheelUp", "WheelDown"};
   std::string s;
-  for (const auto& k : keys)
-    s += k.isBreak ? "Break "
-                   : std::to_string(k.key.character) + "/" + std::to_string(k.key.scan) + " ";
+  for (const auto& k : keys) {
+    if (k.kind == DecodedKey::Kind::Paste)
+      s += "Paste[" + k.paste + "] ";
+    else if (k.kind == DecodedKey::Kind::Mouse)
+      s += std::string(Actions[static_cast<int>(k.mouse.action)]) + "@" +
+           std::to_string(k.mouse.column) + "," + std::to_string(k.mouse.row) + " ";
+    else
+      s += k.isBreak ? "Break "
+                     : std::to_string(k.key.character) + "/" + std::to_string(k.key.scan) + " ";
+  }
   return s;
 }
 
@@ -179,8 +188,8 @@ TEST(KeyDecoder, UnknownOrBrokenSequencesAreDroppedWhole) {
   // Unknown finals, private parameters, intermediates, focus reports, an unknown
   // number: nothing typed, and the key after them still arrives.
   for (const char* junk :
-       {"\x1b[99~", "\x1b[?1;2c", "\x1b[2 q", "\x1b[I", "\x1b[O", "\x1b[E", "\x1bOE", "\x1b[200~",
-        "\x1b[[Z", "\x1b[<0;12;5M", "\x1b[M !!"}) { // mouse reports, SGR and old
+       {"\x1b[99~", "\x1b[?1;2c", "\x1b[2 q", "\x1b[I", "\x1b[O", "\x1b[E", "\x1bOE", "\x1b[201~",
+        "\x1b[[Z", "\x1b[<0;12;5m", "\x1b[M#!!"}) { // mouse releases, SGR and old
     EXPECT_EQ(show(decodeAll({std::string(junk) + "x"})), "120/45 ")
         << testing::PrintToString(junk);
   }
@@ -216,6 +225,82 @@ TEST(KeyDecoder, CtrlCIsABreakAndEscPrefixedLettersAreAlt) {
   EXPECT_EQ(show(decodeAll({"\x1b["})), "0/26 ");
 }
 
+// Mouse reports as xterm sends them with modes 1000 and 1006 (SGR), or 1000 alone (the
+// old encoding, each number 32 more in one byte): the left button's press and the
+// wheel are kept, with their cell; releases, motions, other buttons and the wheel
+// sideways are dropped whole, and the key after them still arrives.
+TEST(KeyDecoder, MouseReportsGiveTheLeftButtonsPressAndTheWheel) {
+  const struct {
+    const char* bytes;
+    const char* shown;
+  } cases[] = {
+      {"\x1b[<0;12;5M", "Press@12,5 "},
+      {"\x1b[<0;80;25Mx", "Press@80,25 120/45 "},
+      {"\x1b[<64;3;4M", "WheelUp@3,4 "},
+      {"\x1b[<65;3;4M", "WheelDown@3,4 "},
+      {"\x1b[<69;3;4M", "WheelDown@3,4 "}, // with Shift
+      {"\x1b[<16;7;8M", "Press@7,8 "},     // with Ctrl
+      {"\x1b[<0;12;5m", ""},               // released
+      {"\x1b[<2;12;5M", ""},               // the right button
+      {"\x1b[<1;12;5M", ""},               // the middle button
+      {"\x1b[<32;12;5M", ""},              // dragged
+      {"\x1b[<66;12;5M", ""},              // the wheel sideways
+      {"\x1b[<0;0;5M", ""},                // no such cell
+      {"\x1b[<0;12M", ""},                 // a number missing
+      {"\x1b[M !&", "Press@1,6 "},         // old: button 0, column 1, row 6
+      {"\x1b[M`+%", "WheelUp@11,5 "},
+      {"\x1b[Ma+%", "WheelDown@11,5 "},
+      {"\x1b[M#+%q", "113/16 "}, // old: released
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(show(decodeAll({c.bytes})), c.shown) << testing::PrintToString(c.bytes);
+    std::vector<std::string> bytewise;
+    for (const char* p = c.bytes; *p; ++p) bytewise.emplace_back(1, *p);
+    EXPECT_EQ(show(decodeAll(bytewise)), c.shown)
+        << "byte by byte: " << testing::PrintToString(c.bytes);
+  }
+}
+
+// A bracketed paste (CSI 200 ~ text CSI 201 ~) is one paste, never keys: its first line
+// with text, as CP437, tabs as blanks, control characters and characters CP437 lacks
+// left out. What follows the paste is keys again.
+TEST(KeyDecoder, BracketedPasteIsOneTextNotKeys) {
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    const char* shown;
+  } cases[] = {
+      {"Whole", {"\x1b[200~report.txt\x1b[201~"}, "Paste[report.txt] "},
+      {"KeysAround", {"f\x1b[200~q\x1b[6~Q\x1b[201~\r"}, "102/33 Paste[q[6~Q] 13/28 "},
+      {"FirstLineOnly", {"\x1b[200~\r\nfirst line\r\nsecond\x1b[201~"}, "Paste[first line] "},
+      {"TabsAsBlanksControlsLeftOut", {"\x1b[200~a\tb\x03" "c\x7f\x1b[201~x"}, "Paste[a bc] 120/45 "},
+      {"Utf8ToCp437", {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac\x1b[201~"}, "Paste[caf\x82 ] "},
+      {"SplitAnywhere", {"\x1b[2", "00~ab", "c\x1b", "[20", "1~", "d"}, "Paste[abc] 100/32 "},
+      {"EndLookalikeIsText", {"\x1b[200~a\x1b[20x\x1b[201~"}, "Paste[a[20x] "},
+      {"EmptyGivesNothing", {"\x1b[200~\x1b[201~q"}, "113/16 "},
+      {"EndNeverComes", {"\x1b[200~abc"}, "Paste[abc] "}, // ended by the time-out
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(decodeAll(c.reads)), c.shown) << c.name;
+}
+
+// However long a paste, the decoder keeps what the longest prompt can take, and gives
+// out at most PasteLimit characters.
+TEST(KeyDecoder, AHugePasteIsKeptToItsLimit) {
+  KeyDecoder d;
+  std::vector<DecodedKey> keys;
+  decodeKeys(d, "\x1b[200~", keys);
+  EXPECT_TRUE(decoderInPaste(d));
+  const std::string block(4096, 'x');
+  for (int k = 0; k < 1000; ++k) decodeKeys(d, block, keys); // 4 MB
+  EXPECT_LE(d.pasteBytes.size(), PasteLimit * 4);
+  EXPECT_TRUE(d.pending.empty());
+  decodeKeys(d, "\x1b[201~y", keys);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].paste, std::string(PasteLimit, 'x'));
+  EXPECT_EQ(show({keys[1]}), "121/21 ");
+  EXPECT_FALSE(decoderPending(d));
+}
+
 TEST(KeyDecoder, TextInAOneByteCharacterSetIsLatin1) {
   KeyDecoder d;
   d.utf8 = false;
@@ -223,6 +308,9 @@ TEST(KeyDecoder, TextInAOneByteCharacterSetIsLatin1) {
   decodeKeys(d, "\xe9", keys);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].key.character, 130);
+  decodeKeys(d, "\x1b[200~caf\xe9\x1b[201~", keys);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[1].paste, "caf\x82");
 }
 
 } // namespace

@@ -43,6 +43,9 @@ TEST_F(SettingsEnvironment, EverySettingFollowsTheSameRules) {
        "OCTAVO_EXPORT=utf8 is not a way to write text (cp437 or utf-8)"},
       {SettingName::Export, "latin1",
        "OCTAVO_EXPORT=latin1 is not a way to write text (cp437 or utf-8)"},
+      {SettingName::Mouse, "Yes", nullptr},
+      {SettingName::Mouse, "no", nullptr},
+      {SettingName::Mouse, "on", "OCTAVO_MOUSE=on is not a mouse setting (no or yes)"},
       // Numbers: digits only, in range, a fraction only where parts of a second count.
       {SettingName::Rows, "30", nullptr},
       {SettingName::Rows, "200", nullptr},

@@ -85,8 +85,8 @@ public:
     vt_ = vterm_new(rows, columns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
-    static const VTermScreenCallbacks callbacks = {nullptr, nullptr, nullptr, &PtyRun::onProp,
-                                                   nullptr, nullptr, nullptr, nullptr};
+    static const VTermScreenCallbacks callbacks = {
+        nullptr, nullptr, nullptr, &PtyRun::onProp, &PtyRun::onBell, nullptr, nullptr, nullptr};
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_enable_altscreen(screen_, 1);
     vterm_screen_reset(screen_, 1);
@@ -146,9 +146,23 @@ public:
     return 1;
   }
 
+  static int onBell(void* user) {
+    ++static_cast<PtyRun*>(user)->bells;
+    return 1;
+  }
+
   void send(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  // Typed into a text entry on the bottom row as a person types: a key, then its echo.
+  void type(const std::string& text) {
+    for (std::size_t n = 1; n <= text.size(); ++n) {
+      send(text.substr(n - 1, 1));
+      ASSERT_TRUE(waitForText(rows() - 1, text.substr(0, n))) << rowText(rows() - 1);
+    }
+  }
+  // Pasted, as a terminal in bracketed-paste mode sends it.
+  void paste(const std::string& text) { send("\x1b[200~" + text + "\x1b[201~"); }
 
   // Reads what the program writes for this long.
   void pump(int ms) {
@@ -196,6 +210,11 @@ public:
     vterm_get_size(vt_, &r, &c);
     return c;
   }
+  int rows() const {
+    int r = 0, c = 0;
+    vterm_get_size(vt_, &r, &c);
+    return r;
+  }
 
   void resize(int rows, int columns) {
     winsize ws{};
@@ -223,6 +242,7 @@ public:
   pid_t pid() const { return pid_; }
 
   bool altScreen = false;
+  int bells = 0;
 
 private:
   void readSome(int ms) {
@@ -327,17 +347,49 @@ TEST(TerminalEndToEnd, ModifiedAndFunctionKeysReachTheReader) {
   EXPECT_EQ(run.waitExit(), 0);
 }
 
-TEST(TerminalEndToEnd, KeysTypedAheadAllArriveAndTheLastScreenIsRight) {
+// Keys that arrive together wait in the keyboard buffer, which holds 15 as the PC's
+// did: the rest are dropped, with a bell, not acted on later.
+TEST(TerminalEndToEnd, KeysReadAtOnceBeyondTheBuffersFifteenAreDroppedWithABell) {
   PtyRun run;
   ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
   std::string downs;
   for (int i = 0; i < 30; ++i) downs += "\x1b[B";
   run.send(downs + "\x1b[6~"); // one read: 30 lines down, then a page
-  EXPECT_TRUE(run.waitForText(1, "Line 53 of the book")) << run.rowText(1);
-  run.pump(100);
+  EXPECT_TRUE(run.waitForText(1, "Line 16 of the book")) << run.rowText(1);
+  run.pump(200);
   for (int row = 1; row <= 23; ++row)
-    EXPECT_EQ(run.rowText(row).find("Line " + std::to_string(52 + row) + " of the book"), 0u)
+    EXPECT_EQ(run.rowText(row).find("Line " + std::to_string(15 + row) + " of the book"), 0u)
         << "row " << row << ": " << run.rowText(row);
+  EXPECT_GE(run.bells, 1);
+  // Keys that come one at a time are all taken.
+  for (int i = 0; i < 20; ++i) {
+    run.send("\x1b[B");
+    ASSERT_TRUE(run.waitForText(1, "Line " + std::to_string(17 + i) + " of the book"))
+        << run.rowText(1);
+  }
+  run.send("q");
+  EXPECT_EQ(run.waitExit(), 0);
+}
+
+// A paste is text, not commands: in the command loop it is dropped whole (its q does
+// not quit, its PgDn does not move); at a prompt it is typed into the field, as far as
+// the field goes, however many keys the buffer holds.
+TEST(TerminalEndToEnd, APasteIsDroppedByTheCommandLoopAndTypedWholeIntoAPrompt) {
+  PtyRun run;
+  ASSERT_TRUE(run.waitForText(1, "Line 1 of the book"));
+  run.paste("q\x1b[6~ and more text than the keyboard buffer holds");
+  run.pump(300);
+  EXPECT_EQ(run.waitExit(50), -1) << "still running";
+  EXPECT_EQ(run.rowText(1).find("Line 1 of the book"), 0u) << run.rowText(1);
+  run.send("f");
+  ASSERT_TRUE(run.waitForText(24, "Text to find:")) << run.rowText(24);
+  const std::string longText = "Line 199 of the book, and on past the field's 37 places";
+  run.paste(longText);
+  EXPECT_TRUE(run.waitForText(24, " Text to find: " + longText.substr(0, 37))) << run.rowText(24);
+  run.pump(100);
+  EXPECT_EQ(run.rowText(24).find(longText.substr(0, 39)), std::string::npos) << run.rowText(24);
+  run.send("\x1b");
+  ASSERT_TRUE(run.waitForText(24, "PgUp")) << run.rowText(24);
   run.send("q");
   EXPECT_EQ(run.waitExit(), 0);
 }
@@ -421,7 +473,8 @@ TEST(TerminalEndToEnd, ExportPastTheFileSizeLimitIsAWriteError) {
   ASSERT_TRUE(run.waitForText(24, "<W>hole")) << run.rowText(24);
   run.send("w");
   ASSERT_TRUE(run.waitForText(24, "Filename to send to:")) << run.rowText(24);
-  run.send(file + "\r");
+  run.type(file);
+  run.send("\r");
   EXPECT_TRUE(run.waitForText(24, "File write error")) << run.rowText(24);
   EXPECT_EQ(run.waitExit(100), -1) << "still running";
   run.send("\x1b");
@@ -583,7 +636,8 @@ TEST(TerminalEndToEnd, FindThenExportTheScreenToAFile) {
   ASSERT_TRUE(run.waitForText(24, "s<C>reen only")) << run.rowText(24);
   run.send("c");
   ASSERT_TRUE(run.waitForText(24, "Filename to send to:")) << run.rowText(24);
-  run.send(name + "\r");
+  run.paste(name); // a file name pasted whole, longer than the keyboard buffer
+  run.send("\r");
   std::string expected = "\r\n\r\n";
   for (int n = 140; n <= 162; ++n) expected += "Line " + std::to_string(n) + " of the book\r\n";
   std::string written;

@@ -16,7 +16,9 @@ void keyboardStart() {
   extendedKey = false;
 }
 
-std::uint8_t readKey() {
+// A function of its own even in the optimised builds: the reader's fuzz harness tells
+// the command loop's key waits by readKey's frame right under the loop's.
+[[gnu::noinline]] std::uint8_t readKey() {
   do {
     dosIdle();
   } while (!consoleKeyPressed());

@@ -7,6 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/console.h"
+#include "platform/keyboard_buffer.h"
 #include "toolkit/keyboard.h"
 #include "toolkit/strings.h"
 
@@ -194,6 +195,8 @@ ShortString editLine(std::uint8_t column, std::uint8_t row, std::uint16_t width,
   setEditCursor();
   e.p = static_cast<std::uint16_t>(e.text.length + 1);
 
+  // A text pasted meanwhile arrives as typed characters, under the same rules.
+  keyboardTakePastes(true);
   bool firstKey = true;
   std::uint8_t k;
   do {
@@ -209,6 +212,7 @@ ShortString editLine(std::uint8_t column, std::uint8_t row, std::uint16_t width,
     firstKey = false;
     act(e, k);
   } while (!endsEdit(k));
+  keyboardTakePastes(false);
   exitKey = k;
   return e.text;
 }

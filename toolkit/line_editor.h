@@ -1,6 +1,7 @@
 // The one-line editor through which the user types every text the reader asks for:
 // a field of fixed width with insert and overwrite, Home, End, Left, Right, Del,
-// Backspace, and Enter, Esc, Up or Down to end the edit.
+// Backspace, and Enter, Esc, Up or Down to end the edit. A text pasted while it runs is
+// typed into the field character by character, under the same rules (keyboard_buffer.h).
 #pragma once
 
 #include <cstdint>

@@ -7,10 +7,11 @@
 //
 // Checked: the decoder never holds more than a short sequence pending; after the
 // time-out nothing is pending; every key is Ctrl-Break, a character or an extended key
-// with a scan code; and how the bytes between two time-outs are cut into reads does
-// not change the keys: one decoder is given each read as it comes, another the same
-// bytes in a single read, and both must give the same keys (unless the bytes hold a
-// control sequence too long to be one, see holdsOverlongSequence).
+// with a scan code, every paste a non-empty text within the limit and every mouse
+// report on a cell; a paste keeps a bounded number of bytes; and how the bytes between two
+// time-outs are cut into reads does not change the keys: one decoder is given each read as it
+// comes, another the same bytes in a single read, and both must give the same keys (unless the
+// bytes hold a control sequence too long to be one, see holdsOverlongSequence).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -27,13 +28,20 @@ namespace {
 }
 
 void checkKeys(const std::vector<DecodedKey>& keys) {
-  for (const DecodedKey& k : keys)
-    if (!k.isBreak && k.key.character == 0 && k.key.scan == 0)
+  for (const DecodedKey& k : keys) {
+    if (k.kind == DecodedKey::Kind::Paste) {
+      if (k.paste.empty() || k.paste.size() > PasteLimit) broken("a paste empty or too long");
+    } else if (k.kind == DecodedKey::Kind::Mouse) {
+      if (k.mouse.column < 1 || k.mouse.row < 1) broken("a mouse report off the screen");
+    } else if (!k.isBreak && k.key.character == 0 && k.key.scan == 0) {
       broken("an extended key without a scan code");
+    }
+  }
 }
 
 void checkPending(const KeyDecoder& d) {
   if (d.pending.size() > 64) broken("more than 64 bytes held back as an incomplete sequence");
+  if (d.pasteBytes.size() > PasteLimit * 4) broken("a paste keeps more bytes than it can use");
 }
 
 // A control sequence longer than the decoder keeps (32 bytes) is noise it drops, and
@@ -54,7 +62,9 @@ bool sameKeys(const std::vector<DecodedKey>& a, const std::vector<DecodedKey>& b
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i].isBreak != b[i].isBreak || a[i].key.character != b[i].key.character ||
-        a[i].key.scan != b[i].key.scan)
+        a[i].key.scan != b[i].key.scan || a[i].kind != b[i].kind || a[i].paste != b[i].paste ||
+        a[i].mouse.action != b[i].mouse.action || a[i].mouse.column != b[i].mouse.column ||
+        a[i].mouse.row != b[i].mouse.row)
       return false;
   return true;
 }
@@ -73,7 +83,15 @@ std::string describe(const std::vector<DecodedKey>& keys) {
   std::string s;
   char buf[32];
   for (const DecodedKey& k : keys) {
-    std::snprintf(buf, sizeof buf, k.isBreak ? " Break" : " %u/%u", k.key.character, k.key.scan);
+    if (k.kind == DecodedKey::Kind::Paste) {
+      s += " Paste(" + describe(k.paste) + ")";
+      continue;
+    }
+    if (k.kind == DecodedKey::Kind::Mouse)
+      std::snprintf(buf, sizeof buf, " Mouse%d@%d,%d", static_cast<int>(k.mouse.action),
+                    k.mouse.column, k.mouse.row);
+    else
+      std::snprintf(buf, sizeof buf, k.isBreak ? " Break" : " %u/%u", k.key.character, k.key.scan);
     s += buf;
   }
   return s;
