@@ -273,7 +273,10 @@ TEST(KeyDecoder, BracketedPasteIsOneTextNotKeys) {
       {"Whole", {"\x1b[200~report.txt\x1b[201~"}, "Paste[report.txt] "},
       {"KeysAround", {"f\x1b[200~q\x1b[6~Q\x1b[201~\r"}, "102/33 Paste[q[6~Q] 13/28 "},
       {"FirstLineOnly", {"\x1b[200~\r\nfirst line\r\nsecond\x1b[201~"}, "Paste[first line] "},
-      {"TabsAsBlanksControlsLeftOut", {"\x1b[200~a\tb\x03" "c\x7f\x1b[201~x"}, "Paste[a bc] 120/45 "},
+      {"TabsAsBlanksControlsLeftOut",
+       {"\x1b[200~a\tb\x03"
+        "c\x7f\x1b[201~x"},
+       "Paste[a bc] 120/45 "},
       {"Utf8ToCp437", {"\x1b[200~caf\xc3\xa9 \xe2\x82\xac\x1b[201~"}, "Paste[caf\x82 ] "},
       {"SplitAnywhere", {"\x1b[2", "00~ab", "c\x1b", "[20", "1~", "d"}, "Paste[abc] 100/32 "},
       {"EndLookalikeIsText", {"\x1b[200~a\x1b[20x\x1b[201~"}, "Paste[a[20x] "},

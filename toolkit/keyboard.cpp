@@ -31,4 +31,6 @@ void keyboardStart() {
   return consoleReadKeyByte();
 }
 
-bool keyWaiting() { return consoleKeyPressed(); }
+bool keyWaiting() {
+  return consoleKeyPressed();
+}
