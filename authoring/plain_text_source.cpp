@@ -4,8 +4,10 @@
 // chapter headings made "# " headings.
 #include "authoring/plain_text_source.h"
 
+#include <re2/re2.h>
+
 #include <algorithm>
-#include <regex>
+#include <cstdint>
 
 const char* const DefaultHeadingPattern =
     R"((CHAPTER|Chapter|BOOK|Book|PART|Part)\s+([0-9]+|[IVXLCDM]+)\b.*)";
@@ -14,9 +16,41 @@ namespace {
 
 constexpr std::size_t MenuRoom = 40;
 // A heading is one book line, at most 255 characters; a longer line is never matched
-// against the pattern (std::regex recurses once a character, and a line of some
-// thousands would overflow the stack).
+// against the pattern.
 constexpr std::size_t HeadingRoom = 255;
+// Groups within groups in a heading pattern: RE2 matches in time linear in the line,
+// but compiles a pattern by recursion, so the nesting is bounded before it compiles.
+constexpr int MaxPatternNesting = 100;
+// The memory RE2 may give a compiled pattern and its matcher.
+constexpr std::int64_t PatternMemory = std::int64_t{8} << 20;
+
+// How deep the groups of a pattern nest: ( opens, ) closes, except escaped or in a
+// bracket class.
+int nesting(std::string_view pattern) {
+  int depth = 0, deepest = 0;
+  bool inClass = false;
+  for (std::size_t k = 0; k < pattern.size(); ++k) {
+    const char c = pattern[k];
+    if (c == '\\') {
+      ++k;
+    } else if (inClass) {
+      inClass = c != ']';
+    } else if (c == '[') {
+      inClass = true;
+      if (k + 1 < pattern.size() && pattern[k + 1] == ']') ++k; // []] holds a ]
+    } else if (c == '(') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+// The pattern as a message shows it: a long one by its beginning.
+std::string shownPattern(const std::string& pattern) {
+  return pattern.size() <= 40 ? pattern : pattern.substr(0, 20) + "...";
+}
 
 // Lines ended by LF, CR LF or a lone CR (as old Macintosh texts have them).
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -159,11 +193,18 @@ SourceError PlainTextSource::toText(const SourceError& e) const {
 bool plainTextToSource(std::string_view text, const PlainTextOptions& options, PlainTextSource& out,
                        std::string& why) {
   out = PlainTextSource{};
-  std::regex heading;
-  try {
-    heading = std::regex(options.headingPattern, std::regex::ECMAScript);
-  } catch (const std::regex_error& e) {
-    why = "--heading " + options.headingPattern + ": not a regular expression (" + e.what() + ")";
+  const std::string shown = "--heading " + shownPattern(options.headingPattern);
+  if (const int deep = nesting(options.headingPattern); deep > MaxPatternNesting) {
+    why = shown + ": groups nested " + std::to_string(deep) +
+          " deep; a heading pattern may nest them " + std::to_string(MaxPatternNesting) + " deep";
+    return false;
+  }
+  RE2::Options reOptions;
+  reOptions.set_log_errors(false);
+  reOptions.set_max_mem(PatternMemory);
+  const RE2 heading(options.headingPattern, reOptions);
+  if (!heading.ok()) {
+    why = shown + ": not a regular expression (" + heading.error() + ")";
     return false;
   }
   const std::vector<std::string_view> lines = splitLines(text);
@@ -215,9 +256,10 @@ bool plainTextToSource(std::string_view text, const PlainTextOptions& options, P
     trimmed.remove_prefix(std::min(trimmed.find_first_not_of(" \t"), trimmed.size()));
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t'))
       trimmed.remove_suffix(1);
-    const bool isHeading = alone && characters(trimmed) <= HeadingRoom &&
-                           std::regex_match(trimmed.begin(), trimmed.end(), heading) &&
-                           !starBreak(trimmed);
+    const bool isHeading =
+        alone && characters(trimmed) <= HeadingRoom &&
+        RE2::FullMatch(re2::StringPiece(trimmed.data(), trimmed.size()), heading) &&
+        !starBreak(trimmed);
     w.textLine(lines[k], textLine, isHeading);
     if (isHeading) ++out.headings;
     if (isHeading && trimmed.size() > MenuRoom) {

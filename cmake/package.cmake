@@ -60,7 +60,7 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, pandoc")
 # versions this machine built with. CPack writes no such field; a script run after
 # packaging adds it to the package's control file (cmake/deb/built_using.cmake).
 set(OCTAVO_STATIC_LIBRARY_PACKAGES libc6-dev libstdc++-12-dev libgcc-12-dev libncurses-dev
-    libcmark-gfm-dev libutf8proc-dev libyaml-cpp-dev)
+    libcmark-gfm-dev libutf8proc-dev libyaml-cpp-dev libre2-dev)
 set(OCTAVO_BUILT_USING "")
 foreach(dev ${OCTAVO_STATIC_LIBRARY_PACKAGES})
   execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${dev}

@@ -144,6 +144,34 @@ TEST(PlainText, FrontMatterHeadingPatternAndPlacesInTheText) {
                                  ": --heading is for plain text (a .txt file, or --from text)\n");
 }
 
+// A heading pattern of the author's runs in time bounded by the text, whatever it is:
+// one that backtracks without end in a backtracking matcher ends at once, and one
+// nested too deeply to compile is refused with a message.
+TEST(PlainText, AnyHeadingPatternEndsOrIsRefused) {
+  ScratchFolder dir;
+  const std::string prose =
+      "The harbour lamp burned all night and the bell rang in the mist again\n";
+  writeTextFile(dir.at("prose.txt"), "Harbour:\n\n" + prose);
+  const CommandRun backtracking =
+      runCommand("timeout 20 " + tool("build " + dir.at("prose.txt") + " -o " + dir.at("p") +
+                                      " --title T --heading '([A-Za-z]+ ?)+:'"));
+  EXPECT_EQ(backtracking.exitCode, 0) << backtracking.output;
+  const CommandRun listing = runCommand(tool("extract " + dir.at("p")));
+  EXPECT_TRUE(contains(listing.output, "sections:\n  - {line: 2, item: \"Harbour:\"}\n---"))
+      << listing.output;
+
+  const std::string deep = std::string(30000, '(') + "a" + std::string(30000, ')');
+  const CommandRun nested =
+      runCommand("timeout 20 " + tool("build " + dir.at("prose.txt") + " -o " + dir.at("q") +
+                                      " --title T --heading '" + deep + "'"));
+  EXPECT_EQ(nested.exitCode, 2) << nested.output.substr(0, 300);
+  EXPECT_EQ(nested.output, "octavo: " + dir.at("prose.txt") +
+                               ": --heading (((((((((((((((((((("
+                               "...: groups nested 30000 deep; a heading pattern may nest them 100 "
+                               "deep\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.at("q")));
+}
+
 // A line longer than a book line holds is never a heading, whatever the pattern: it is
 // a paragraph, wrapped, and not matched at all (a regular expression on a line of
 // thousands of characters overflowed the stack).

@@ -582,7 +582,7 @@ TEST_F(OctavoTool, LicencesNameEveryLibraryTheProgramsCarry) {
   const std::string copyright =
       readTextFile(std::string(OCTAVO_SOURCE_DIR) + "/cmake/deb/copyright");
   for (const char* library : {"GNU C Library", "GNU C++ Library", "GCC run time", "ncurses",
-                              "cmark-gfm", "utf8proc", "yaml-cpp"}) {
+                              "cmark-gfm", "utf8proc", "yaml-cpp", "RE2"}) {
     EXPECT_NE(r.output.find(library), std::string::npos) << library;
     EXPECT_NE(copyright.find(library), std::string::npos) << library;
   }
