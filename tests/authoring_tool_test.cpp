@@ -32,9 +32,15 @@ namespace {
 
 const auto run = runCommand;
 
+// The whole file in one read: a reader program is megabytes, and byte by byte through a
+// stream iterator that takes seconds in the sanitizer build.
 std::vector<std::uint8_t> readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -421,10 +427,12 @@ TEST_F(OctavoTool, AnOutputGetsTheModeOfANewFileOfItsKind) {
       {"build b.md -o OUT", 04755, "022", 0755},
       {"build b.md -o OUT", 02775, "002", 0775},
       {"build b.md -o OUT", 0600, "077", 0700},
-      {"build b.md --web -o OUT", 0755, "022", 0644},
       {"blocks b.md --header OUT --text t", 06666, "027", 0640},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  // A web book where this octavo carries the reader page (not in the sanitizer build).
+  if (OCTAVO_WEB_PAGE_CARRIED) all.push_back({"build b.md --web -o OUT", 0755, "022", 0644});
+  for (const Case& c : all) {
     fs::remove(dir / "OUT");
     if (c.old != 0) {
       writeBytes(dir / "OUT", "an older file");
