@@ -65,7 +65,7 @@ function bookImage() {
 class Reader {
   constructor(drawing, image, files) {
     this.drawing = drawing;
-    this.screenText = new ScreenText(document.getElementById("screen-text"));
+    this.screenText = new ScreenText(document.getElementById("screen-text"), document.getElementById("announcer"));
     this.image = image;
     this.keys = [];
     this.wake = null;
@@ -129,7 +129,9 @@ class Reader {
   }
 
   resize() {
-    if (this.module) this.drawing.resize();
+    if (!this.module || this.closed) return;
+    this.drawing.resize();
+    this.frame();
   }
 
   // A key for the reader, by its name, queued until the reader takes it.
@@ -160,6 +162,9 @@ class Reader {
     if (this.keyTime !== undefined) this.lastKeyMs = now - this.keyTime;
     this.noteScreen();
     collectFiles(this.module.FS, this.files);
+    const { rows, cells, state } = this.video();
+    if (!this.keys.length) this.screenText.announce(cells, rows, this.glyphs, state[2]);
+    touchInput.waited();
     if (this.keys.length) return Promise.resolve();
     return new Promise((resolve) => {
       this.wake = resolve;
@@ -225,6 +230,8 @@ class Reader {
   ended(code, text) {
     this.closed = true;
     this.wakeUp();
+    this.drawing.stop();
+    screenShown(false);
     const said = [text.replace(/\r\n?/g, "\n").trim(), ...this.errors].filter((t) => t).join("\n");
     this.noteScreen();
     show(said ? `The book was closed.\n${said}` : "The book was closed.", "Open it again", reopen);
@@ -233,11 +240,14 @@ class Reader {
   // A setting of the address is refused, with the native program's message.
   refused(message) {
     this.closed = true;
+    screenShown(false);
     show(message);
   }
 
   stop(message) {
     this.closed = true;
+    this.drawing.stop();
+    screenShown(false);
     show(message, "Open it again", reopen);
   }
 
@@ -264,6 +274,12 @@ class Reader {
   }
 }
 
+// While the book is closed the page shows only the notice: no screen, no keys.
+function screenShown(on) {
+  for (const id of ["screen-room", "help", "key-bar", "turn-hint"])
+    document.getElementById(id).classList.toggle("closed", !on);
+}
+
 function show(message, action, onAction) {
   notice.replaceChildren(message);
   if (action) {
@@ -276,7 +292,8 @@ function show(message, action, onAction) {
 }
 
 let reader = null;
-const strips = glyphStrips(decodeBase64(document.getElementById("octavo-font").textContent));
+const touchInput = new TouchInput();
+const fontRows = decodeBase64(document.getElementById("octavo-font").textContent);
 
 function open(files) {
   notice.hidden = true;
@@ -284,11 +301,15 @@ function open(files) {
   if (image === undefined) {
     // As the reader refuses a damaged image, naming the file the check can read.
     const file = decodeURIComponent(location.pathname.split("/").pop()) || "the page";
+    screenShown(false);
     show(`This book is damaged and cannot be read.\nFor details, run: octavo check ${file}`);
     return;
   }
-  reader = new Reader(new ScreenDrawing(screenBox, strips, (settings.get("display") || "").toLowerCase() === "mono"), image, files);
+  screenShown(true);
+  reader = new Reader(new ScreenDrawing(screenBox, fontRows, (settings.get("display") || "").toLowerCase() === "mono"),
+                      image, files);
   window.octavo = reader;
+  touchInput.attach(reader);
   reader.start();
 }
 
@@ -300,6 +321,12 @@ addEventListener("keydown", (e) => takeKeyEvent(e, reader));
 addEventListener("error", (e) => reader && !reader.closed && reader.stop(`The reader stopped: ${e.message}`));
 addEventListener("resize", () => reader && reader.resize());
 addEventListener("pagehide", () => reader && reader.leave());
+// The browser's own print (Ctrl-P, its menu) prints the screen's text; a print run of
+// the reader prints its own pages.
+addEventListener("beforeprint", () => {
+  document.getElementById("print-screen").textContent = reader ? reader.text : "";
+});
+addEventListener("afterprint", () => document.body.classList.remove("print-job"));
 document.addEventListener("copy", (e) => {
   if (!reader || String(document.getSelection())) return;
   e.clipboardData.setData("text/plain", reader.text);

@@ -83,6 +83,7 @@ function printStream(stream, glyphs) {
   const pages = printedPages(stream, glyphs);
   document.getElementById("print-pages").replaceChildren(...pages);
   if (typeof window.print === "function") {
+    document.body.classList.add("print-job");
     show(`Printed ${pages.length} page${pages.length === 1 ? "" : "s"} through the browser's print dialog.`,
          "Save the printer stream", () => download("printout.prn", stream, "application/octet-stream"));
     window.print();

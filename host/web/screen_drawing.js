@@ -10,22 +10,66 @@ const Palette = ["#000000", "#0000aa", "#00aa00", "#00aaaa", "#aa0000", "#aa00aa
                  "#aaaaaa", "#555555", "#5555ff", "#55ff55", "#55ffff", "#ff5555", "#ff55ff",
                  "#ffff55", "#ffffff"];
 
-// The font: 256 glyphs of 16 rows, each row 9 bits (bit 0 leftmost), as one strip of
-// glyphs per colour, so a cell is one fill and one copy.
-function glyphStrips(rows) {
+// How a cell of cellWidth x cellHeight device pixels samples the 9 x 16 font pixels
+// along one axis: for each device pixel, the font pixels it takes and their weights.
+// Enlarged, a pixel takes the font pixel under its centre (each font pixel spans at
+// least one device pixel, so none is lost); reduced, it takes the share of each font
+// pixel it covers (a stroke thinner than a pixel stays as a lighter line, never gone).
+function axisSamples(fontPixels, devicePixels) {
+  const step = fontPixels / devicePixels;
+  const samples = [];
+  for (let d = 0; d < devicePixels; ++d) {
+    if (devicePixels >= fontPixels) {
+      samples.push([[Math.floor((d + 0.5) * step), 1]]);
+      continue;
+    }
+    const from = d * step;
+    const to = (d + 1) * step;
+    const taken = [];
+    for (let f = Math.floor(from); f < to && f < fontPixels; ++f)
+      taken.push([f, (Math.min(to, f + 1) - Math.max(from, f)) / step]);
+    samples.push(taken);
+  }
+  return samples;
+}
+
+// The font (256 glyphs of 16 rows, each row 9 bits, bit 0 leftmost) at a cell size in
+// device pixels: for each glyph pixel the share of it that is lit, 0 to 255. A share
+// below the whole is raised (its square root), so that a thin stroke reads as one.
+function glyphAtlas(rows, cellWidth, cellHeight) {
+  const xs = axisSamples(CellWidth, cellWidth);
+  const ys = axisSamples(CellHeight, cellHeight);
+  const atlas = new Uint8Array(256 * cellWidth * cellHeight);
+  for (let code = 0; code < 256; ++code) {
+    const bits = (y) => rows[(code * CellHeight + y) * 2] | (rows[(code * CellHeight + y) * 2 + 1] << 8);
+    for (let dy = 0; dy < cellHeight; ++dy)
+      for (let dx = 0; dx < cellWidth; ++dx) {
+        let lit = 0;
+        for (const [y, wy] of ys[dy]) {
+          const row = bits(y);
+          for (const [x, wx] of xs[dx]) if (row & (1 << x)) lit += wx * wy;
+        }
+        atlas[(code * cellHeight + dy) * cellWidth + dx] = Math.round(255 * Math.sqrt(Math.min(1, lit)));
+      }
+  }
+  return atlas;
+}
+
+// The atlas as one strip of the 256 glyphs per colour, so a cell is one fill and one copy.
+function glyphStrips(atlas, cellWidth, cellHeight) {
   return Palette.map((colour) => {
     const strip = document.createElement("canvas");
-    strip.width = 256 * CellWidth;
-    strip.height = CellHeight;
+    strip.width = 256 * cellWidth;
+    strip.height = cellHeight;
     const pen = strip.getContext("2d");
-    const image = pen.createImageData(strip.width, CellHeight);
+    const image = pen.createImageData(strip.width, cellHeight);
     const [r, g, b] = [1, 3, 5].map((i) => parseInt(colour.substr(i, 2), 16));
     for (let code = 0; code < 256; ++code)
-      for (let y = 0; y < CellHeight; ++y) {
-        const bits = rows[(code * CellHeight + y) * 2] | (rows[(code * CellHeight + y) * 2 + 1] << 8);
-        for (let x = 0; x < CellWidth; ++x)
-          if (bits & (1 << x)) image.data.set([r, g, b, 255], (y * strip.width + code * CellWidth + x) * 4);
-      }
+      for (let y = 0; y < cellHeight; ++y)
+        for (let x = 0; x < cellWidth; ++x) {
+          const alpha = atlas[(code * cellHeight + y) * cellWidth + x];
+          if (alpha) image.data.set([r, g, b, alpha], (y * strip.width + code * cellWidth + x) * 4);
+        }
     pen.putImageData(image, 0, 0);
     return strip;
   });
@@ -43,11 +87,28 @@ function colourPen(attr, blinkOn) {
   return { fg: attr & 0x0f, bg: (attr >> 4) & (blinkOn ? 0x07 : 0x0f), underline: false };
 }
 
+// The strips for each cell size drawn so far (a new size comes with a resize or zoom).
+const stripsBySize = new Map();
+
+function stripsForSize(fontRows, cellWidth, cellHeight) {
+  const size = `${cellWidth}x${cellHeight}`;
+  if (!stripsBySize.has(size))
+    stripsBySize.set(size, glyphStrips(glyphAtlas(fontRows, cellWidth, cellHeight), cellWidth, cellHeight));
+  return stripsBySize.get(size);
+}
+
+// The device pixels per CSS pixel when the page opened: the browser's zoom since is
+// the ratio to it, and the screen grows with the zoom as text does.
+const openingPixelRatio = window.devicePixelRatio || 1;
+const BlinkMs = 266; // the cursor's half period; blinking text changes every second time
+const reducedMotion = window.matchMedia ? matchMedia("(prefers-reduced-motion: reduce)") : { matches: false };
+
 // The three canvases of the screen (cells, blinking cells, cursor) and what they show.
+// Each cell is a whole number of device pixels, the grid as large as the room allows.
 class ScreenDrawing {
-  constructor(box, strips, mono) {
+  constructor(box, fontRows, mono) {
     this.box = box;
-    this.strips = strips;
+    this.fontRows = fontRows;
     this.mono = mono;
     this.layers = ["cell-layer", "blink-layer", "cursor-layer"].map((id) => document.getElementById(id));
     [this.cellPen, this.blinkPen, this.cursorPen] = this.layers.map((c) => c.getContext("2d"));
@@ -55,6 +116,13 @@ class ScreenDrawing {
     this.blinkOn = false;
     this.cursorDrawn = "";
     this.rows = 25;
+    this.cellWidth = 0;
+    this.cellHeight = 0;
+    this.enlarged = false; // the one-tap larger size of a narrow screen, panned sideways
+    this.blinking = false;
+    this.cursorOn = false;
+    this.blinkTimer = 0;
+    this.phase = 0;
   }
 
   pen(attr, blinkOn) {
@@ -65,13 +133,15 @@ class ScreenDrawing {
   // any cell changed.
   draw(cells, state, rows) {
     const blinkOn = state[5] !== 0;
-    const whole = !this.drawn || this.drawn.length !== cells.length || this.blinkOn !== blinkOn;
+    const whole = !this.drawn || this.drawn.length !== cells.length || this.blinkOn !== blinkOn ||
+                  rows !== this.rows;
     if (whole) {
-      this.resize(rows);
+      this.rows = rows;
+      this.fit();
       this.drawn = new Uint8Array(cells.length);
       this.blinkOn = blinkOn;
     }
-    let changed = false;
+    let changed = whole;
     let blinking = false;
     for (let i = 0; i < cells.length; i += 2) {
       const attr = cells[i + 1];
@@ -82,62 +152,128 @@ class ScreenDrawing {
     }
     if (changed) {
       this.drawn.set(cells);
-      this.box.classList.toggle("blinking", blinking);
+      this.blinking = blinking;
     }
     this.drawCursor(state, cells, rows);
+    this.blink();
     return changed;
   }
 
+  // Draws every cell again (a new cell size).
+  redraw() {
+    if (!this.drawn) return;
+    for (let i = 0; i < this.drawn.length; i += 2) this.drawCell(i / 2, this.drawn[i], this.drawn[i + 1], this.blinkOn);
+  }
+
   drawCell(cell, code, attr, blinkOn) {
-    const x = (cell % Columns) * CellWidth;
-    const y = Math.floor(cell / Columns) * CellHeight;
+    const [w, h] = [this.cellWidth, this.cellHeight];
+    const x = (cell % Columns) * w;
+    const y = Math.floor(cell / Columns) * h;
     const pen = this.pen(attr, blinkOn);
     const blinks = blinkOn && (attr & 0x80) !== 0;
     this.cellPen.fillStyle = Palette[pen.bg];
-    this.cellPen.fillRect(x, y, CellWidth, CellHeight);
-    this.blinkPen.clearRect(x, y, CellWidth, CellHeight);
+    this.cellPen.fillRect(x, y, w, h);
+    this.blinkPen.clearRect(x, y, w, h);
     const target = blinks ? this.blinkPen : this.cellPen;
-    target.drawImage(this.strips[pen.fg], code * CellWidth, 0, CellWidth, CellHeight, x, y, CellWidth, CellHeight);
+    target.drawImage(this.strips[pen.fg], code * w, 0, w, h, x, y, w, h);
     if (pen.underline) {
+      // The ROM's underline: scan line 14 of 16.
       target.fillStyle = Palette[pen.fg];
-      target.fillRect(x, y + CellHeight - 2, CellWidth, 1);
+      target.fillRect(x, y + Math.floor((14 * h) / CellHeight), w, Math.max(1, Math.round(h / CellHeight)));
     }
   }
 
-  // The cursor blinks by itself (a style animation): nothing runs while the page waits.
   drawCursor(state, cells, rows) {
     const [, column, row, start, end] = state;
     const visible = !(start & 0x20) && (start & 0x1f) <= (end & 0x1f) && row < rows && column < Columns;
     const cellLines = this.mono ? 14 : 8; // the scan lines a BIOS cursor shape counts in
     const attr = visible ? cells[(row * Columns + column) * 2 + 1] : 0;
     const key = visible ? [column, row, start, end, attr].join() : "";
+    this.cursorOn = visible;
     if (key === this.cursorDrawn) return;
     this.cursorDrawn = key;
     const layer = this.layers[2];
     this.cursorPen.clearRect(0, 0, layer.width, layer.height);
     layer.classList.toggle("on", visible);
     if (!visible) return;
-    const top = Math.floor(((start & 0x1f) * CellHeight) / cellLines);
-    const bottom = Math.min(CellHeight, Math.floor((((end & 0x1f) + 1) * CellHeight) / cellLines));
+    const [w, h] = [this.cellWidth, this.cellHeight];
+    const top = Math.floor(((start & 0x1f) * h) / cellLines);
+    const bottom = Math.min(h, Math.floor((((end & 0x1f) + 1) * h) / cellLines));
     this.cursorPen.fillStyle = Palette[this.pen(attr, true).fg];
-    this.cursorPen.fillRect(column * CellWidth, row * CellHeight + top, CellWidth, Math.max(1, bottom - top));
+    this.cursorPen.fillRect(column * w, row * h + top, w, Math.max(1, bottom - top));
   }
 
-  // Integer scaling of the cell grid in device pixels where it fits, centred.
-  resize(rows) {
-    if (rows) this.rows = rows;
-    const width = Columns * CellWidth;
-    const height = this.rows * CellHeight;
-    for (const layer of this.layers)
-      if (layer.width !== width || layer.height !== height) {
-        layer.width = width;
-        layer.height = height;
-      }
+  // The cursor and blinking text blink by a timer that runs only while something
+  // blinks, and only at each change (nothing runs between); not at all where the
+  // reader asked for less motion.
+  blink() {
+    const wanted = (this.cursorOn || this.blinking) && !reducedMotion.matches;
+    if (!wanted) {
+      clearInterval(this.blinkTimer);
+      this.blinkTimer = 0;
+      this.phase = 0;
+      this.showPhase();
+      return;
+    }
+    if (this.blinkTimer) return;
+    this.phase = 0;
+    this.showPhase();
+    this.blinkTimer = setInterval(() => {
+      this.phase = (this.phase + 1) % 4;
+      this.showPhase();
+    }, BlinkMs);
+  }
+
+  showPhase() {
+    this.layers[2].style.visibility = this.phase % 2 ? "hidden" : "";
+    this.layers[1].style.visibility = this.blinking && this.phase >= 2 ? "hidden" : "";
+  }
+
+  stop() {
+    clearInterval(this.blinkTimer);
+    this.blinkTimer = 0;
+  }
+
+  // The cell size in device pixels for the room the window gives: the whole width or
+  // height, whichever binds, at the browser's zoom (zoomed in, the screen grows past
+  // the window and the page scrolls). Enlarged, a font pixel is at least a CSS pixel.
+  fit() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min((innerWidth - 16) * ratio / width, (innerHeight - 96) * ratio / height);
-    const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
-    this.box.style.width = `${(width * scale) / ratio}px`;
-    this.box.style.height = `${(height * scale) / ratio}px`;
+    const zoom = ratio / openingPixelRatio;
+    const reserved = [...document.querySelectorAll(".beside-screen")].reduce((sum, e) => sum + e.offsetHeight, 0);
+    const roomWidth = Math.max(1, document.documentElement.clientWidth * zoom - 16);
+    const roomHeight = Math.max(1, (innerHeight - reserved) * zoom - 24);
+    let scale = Math.min((roomWidth * ratio) / (Columns * CellWidth), (roomHeight * ratio) / (this.rows * CellHeight));
+    if (this.enlarged) scale = Math.max(scale, ratio);
+    const cellWidth = Math.max(1, Math.floor(CellWidth * scale));
+    const cellHeight = Math.max(2, Math.floor(CellHeight * scale));
+    const width = Columns * cellWidth;
+    const height = this.rows * cellHeight;
+    this.box.style.width = `${width / ratio}px`;
+    this.box.style.height = `${height / ratio}px`;
+    if (cellWidth === this.cellWidth && cellHeight === this.cellHeight && this.layers[0].height === height) return false;
+    this.cellWidth = cellWidth;
+    this.cellHeight = cellHeight;
+    this.strips = stripsForSize(this.fontRows, cellWidth, cellHeight);
+    for (const layer of this.layers) {
+      layer.width = width;
+      layer.height = height;
+    }
     this.cursorDrawn = "";
+    return true;
+  }
+
+  // The window, the zoom or the enlarging changed: a new fit, and everything drawn
+  // again if the cells changed size.
+  resize() {
+    if (this.fit()) this.redraw();
+  }
+
+  // The cell under a point of the page (CSS pixels), or null off the screen.
+  cellAt(clientX, clientY) {
+    const box = this.layers[0].getBoundingClientRect();
+    const column = Math.floor(((clientX - box.left) / box.width) * Columns);
+    const row = Math.floor(((clientY - box.top) / box.height) * this.rows);
+    return column >= 0 && column < Columns && row >= 0 && row < this.rows ? { column, row } : null;
   }
 }

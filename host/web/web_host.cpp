@@ -91,6 +91,9 @@ void webWait(int timeoutMs) {
     return;
   }
   pageFrame();
+  // What the program wrote to the console is on the screen now: the page's closing
+  // notice says only what comes after the last wait (a message the program ends with).
+  consoleLog.clear();
   pageWait(timeoutMs);
   lastYield = std::chrono::steady_clock::now();
   takeKeys();

@@ -53,6 +53,8 @@ const cases = [
   { name: "scheme-argument", book: "handbook", settings: { scheme: "12" }, keys: "Enter PgDn Alt-C Q" },
   { name: "bad-scheme-argument", book: "test-book", settings: { scheme: "19" }, keys: "", closed: "Valid colours 0..18" },
   { name: "quit-question", book: "guide", keys: "Enter Esc N PgDn Esc Y" },
+  // Closed, the page shows the notice alone: not what the prompts wrote, nor the screen.
+  { name: "closed-notice-alone", book: "guide", keys: "Enter F a b c Enter Esc Q", notice: "The book was closed.Open it again" },
   { name: "prompt-editing", book: "test-book", keys: "Enter F a b c Left Left Del Home x End Backspace Enter Esc Q" },
   {
     name: "export", book: "test-book", keys: "Enter T W t b . t x t Enter T W Enter N T Esc Q",
@@ -78,11 +80,21 @@ const cases = [
   },
 ];
 
-// Every key the reader names, typed in the browser, reaches it under that name.
+// Every key the reader acts on, typed in the browser, reaches it under that name.
 const KeyNamesTyped = ["a", "Q", "5", "?", "é", "Space", "Enter", "Esc", "Backspace", "Tab", "Shift-Tab",
   "Up", "Down", "Left", "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-PgUp",
   "Ctrl-PgDn", "Alt-C", "Alt-F1", "Alt-F2", "Alt-F4", "Alt-F6", "Alt-F8", "Alt-F9", "Alt-F10",
-  "Ctrl-F10", "Shift-F3", "F1", "F2", "F10", "Alt-X", "Ctrl-S"];
+  "Ctrl-F10", "Shift-F3", "F1"];
+
+// The browser's own keys, which the reader does not use: the page leaves them to the
+// browser (find, print, save, reload, the address bar, history, full screen, the
+// developer tools, select all, paste), so focus can always leave the book.
+// [key, code, modifiers]
+const BrowserKeys = [["f", "KeyF", "ctrl"], ["F3", "F3", ""], ["p", "KeyP", "ctrl"], ["s", "KeyS", "ctrl"],
+  ["r", "KeyR", "ctrl"], ["F5", "F5", ""], ["l", "KeyL", "ctrl"], ["F6", "F6", ""], ["d", "KeyD", "alt"],
+  ["ArrowLeft", "ArrowLeft", "alt"], ["ArrowRight", "ArrowRight", "alt"], ["Home", "Home", "alt"],
+  ["F11", "F11", ""], ["F12", "F12", ""], ["I", "KeyI", "ctrl shift"], ["a", "KeyA", "ctrl"],
+  ["v", "KeyV", "ctrl"], ["c", "KeyC", "ctrl"], ["x", "KeyX", "alt"], ["F2", "F2", ""], ["F10", "F10", ""]];
 
 // The PC characters the scripts type, as their CP437 codes.
 const TypedCp437 = { "é": 0x82, "ï": 0x8b };
@@ -195,6 +207,7 @@ async function runPage(browser, c, dir) {
     }
     const result = await page.evaluate(`({ screens: window.octavoScreens,
       notice: document.getElementById("notice").textContent,
+      screenShown: document.getElementById("screen").getClientRects().length > 0,
       errors: window.octavo.errors,
       sheets: [...document.querySelectorAll("#print-pages .sheet")].map((s) => ({ text: s.textContent, html: s.innerHTML })),
       printCalls: window.octavoPrintCalls || 0 })`);
@@ -233,6 +246,8 @@ async function checkCase(browser, c) {
     else problems.push(`screen ${i + 1} differs at ${firstDifference(native[i], page.screens[i])}`);
     break;
   }
+  if (c.notice && page.notice !== c.notice) problems.push(`the notice is ${JSON.stringify(page.notice)}`);
+  if (page.screenShown) problems.push("the closed book's screen is still shown");
   if (c.closed && !page.notice.includes(c.closed)) problems.push(`the page says ${JSON.stringify(page.notice)}`);
   if (!c.closed && !page.notice.startsWith("The book was closed.")) problems.push(`the page says ${JSON.stringify(page.notice)} at the end`);
   if (c.download) {
@@ -365,15 +380,18 @@ async function checkFirstScreen(browser, name) {
       // The reader changes a few header bytes as it starts: the header is the page's own.
       const image = window.octavo.image;
       return { colours: colours.size, share: most / (d.length / 4), title: document.title,
-               liveText: document.getElementById("screen-text").textContent, copied: copy(),
+               mirror: [...document.getElementById("screen-text").children].map((r) => r.textContent).join("\\n"),
+               copied: copy(),
                header: btoa(String.fromCharCode(...image.subarray(0, 36946))),
                text: bytes(m._octavo_book_text(), 64512) };
     })()`);
     if (seen.colours < 2 || seen.share > 0.99) problems.push(`the first screen is blank (${seen.colours} colours)`);
-    // The live region holds the screen's text rows, as the native first screen has them.
+    // The mirror holds the screen's text rows, as the native first screen has them, the
+    // frame's lines and corners left out; a copy gives the rows as they stand.
     const native = runNative({ book: name, keys: "Q" }, fs.mkdtempSync(path.join(out, `${name}-first-`)))[0];
     const rows = native ? native.split("\n").slice(2, 2 + 25).map((l) => l.trimEnd()).join("\n") : "";
-    if (seen.liveText !== rows) problems.push(`the live region holds ${JSON.stringify(seen.liveText.slice(0, 200))}`);
+    const spoken = rows.split("\n").map((l) => l.replace(/[─-╿]/g, " ").trim()).join("\n");
+    if (seen.mirror !== spoken) problems.push(`the mirror holds ${JSON.stringify(seen.mirror.slice(0, 200))}`);
     if (seen.copied !== rows) problems.push(`a copy gives ${JSON.stringify(seen.copied.slice(0, 200))}`);
     const header = path.join(out, `${name}.header`);
     const text = path.join(out, `${name}.text`);
@@ -397,11 +415,22 @@ async function checkKeyNames(browser) {
     await page.until("window.octavo && window.octavo.waiting", "the reader to start");
     // Names as the page gives them, the reader kept out of it.
     await page.evaluate(`window.keyNames = [];
-      addEventListener("keydown", (e) => { window.keyNames.push(keyName(e)); e.stopImmediatePropagation(); }, true)`);
+      addEventListener("keydown", (e) => { if (window.stopKeys) return; window.keyNames.push(keyName(e)); e.stopImmediatePropagation(); }, true)`);
     for (const name of KeyNamesTyped) await page.press(name);
+    await page.evaluate("window.stopKeys = true");
     const got = await page.evaluate("window.keyNames");
     const want = KeyNamesTyped.map((n) => (n === "Space" ? " " : n));
-    return want.flatMap((n, i) => (got[i] === n ? [] : [`${n} arrived as ${JSON.stringify(got[i])}`]));
+    const problems = want.flatMap((n, i) => (got[i] === n ? [] : [`${n} arrived as ${JSON.stringify(got[i])}`]));
+    // The browser's keys go through the page's own handler untouched.
+    const taken = await page.evaluate(`${JSON.stringify(BrowserKeys)}.filter(([key, code, mods]) => {
+      const e = new KeyboardEvent("keydown", { key, code, cancelable: true, bubbles: true,
+        ctrlKey: mods.includes("ctrl"), altKey: mods.includes("alt"), shiftKey: mods.includes("shift") });
+      document.body.dispatchEvent(e);
+      return e.defaultPrevented;
+    }).map(([key, code, mods]) => mods + " " + key)`);
+    const before = await page.evaluate("window.octavo.keys.length");
+    if (before !== 0) problems.push(`keys waiting: ${before}`);
+    return problems.concat(taken.map((k) => `the page takes the browser's ${k}`));
   } finally {
     await page.close();
   }
@@ -435,11 +464,12 @@ async function checkDrawing(browser) {
         // dark from end to end.
         const gaps = [];
         let pairs = 0;
+        const [cw, ch] = [window.octavo.drawing.cellWidth, window.octavo.drawing.cellHeight];
         for (let col = 0; col + 1 < 80; ++col) {
           if (cells[col * 2] !== 196 || cells[col * 2 + 2] !== 196) continue;
           ++pairs;
-          for (let y = 0; y < 16; ++y) {
-            const row = Array.from({ length: 18 }, (_, k) => pixel(col * 9 + k, y));
+          for (let y = 0; y < ch; ++y) {
+            const row = Array.from({ length: 2 * cw }, (_, k) => pixel(col * cw + k, y));
             if (row.some((p) => p !== row[0])) gaps.push(col + ":" + y + ":" + row.join(" "));
           }
         }
@@ -449,18 +479,25 @@ async function checkDrawing(browser) {
         const kd = k.getContext("2d").getImageData(0, 0, k.width, k.height).data;
         const lit = [];
         for (let i = 3; i < kd.length; i += 4) if (kd[i]) lit.push([((i - 3) / 4) % k.width, Math.floor((i - 3) / 4 / k.width)]);
-        const cursor = { column: s[1], row: s[2], start: s[3], end: s[4], on: k.classList.contains("on"),
-                         animation: getComputedStyle(k).animationName,
+        const cursor = { column: s[1], row: s[2], start: s[3], end: s[4], on: k.classList.contains("on"), cw, ch,
                          xs: [Math.min(...lit.map((p) => p[0])), Math.max(...lit.map((p) => p[0]))],
                          ys: [Math.min(...lit.map((p) => p[1])), Math.max(...lit.map((p) => p[1]))] };
         return { colours: [...colours], gaps, pairs, cursor };
       })()`);
+      // It blinks: shown and hidden in turn, at the PC's rate.
+      const shown = await page.evaluate(`new Promise((resolve) => {
+        const seen = new Set();
+        const k = document.getElementById("cursor-layer");
+        const look = setInterval(() => seen.add(getComputedStyle(k).visibility), 50);
+        setTimeout(() => { clearInterval(look); resolve([...seen].sort()); }, 700);
+      })`);
+      if (JSON.stringify(shown) !== '["hidden","visible"]') problems.push(`the cursor is ${shown} over 700 ms`);
       // The menu's prompt shows the cursor; its scan lines count in cells of 8 (14 on mono).
       const k = seen.cursor;
       const lines = greys ? 14 : 8;
-      const want = { xs: [k.column * 9, k.column * 9 + 8],
-                     ys: [k.row * 16 + Math.floor((k.start * 16) / lines), k.row * 16 + Math.floor(((k.end + 1) * 16) / lines) - 1] };
-      if (!k.on || k.animation !== "blink" || JSON.stringify([k.xs, k.ys]) !== JSON.stringify([want.xs, want.ys]))
+      const want = { xs: [k.column * k.cw, k.column * k.cw + k.cw - 1],
+                     ys: [k.row * k.ch + Math.floor((k.start * k.ch) / lines), k.row * k.ch + Math.floor(((k.end + 1) * k.ch) / lines) - 1] };
+      if (!k.on || JSON.stringify([k.xs, k.ys]) !== JSON.stringify([want.xs, want.ys]))
         problems.push(`${JSON.stringify(settings)}: the cursor is drawn ${JSON.stringify(k)}, not ${JSON.stringify(want)}`);
       const foreignRequests = requests.filter((u) => !/^(file|data|blob):/.test(u));
       if (foreignRequests.length) problems.push(`requests: ${foreignRequests}`);
