@@ -1,7 +1,10 @@
 // The web books in headless Chromium: the page's size (and gzipped), the time from
 // loading the page to the reader's first full screen (the reader waiting for its
 // first key, the screen drawn), the time a PgDn takes from the key event to the
-// reader's next wait, and the browser's work while the reader waits 5 s for a key.
+// reader's next wait, and the browser's work while the reader waits 5 s for a key in
+// the book; then 10 s each on the contents menu (its first screen), at a prompt (F)
+// and after Q (the closed notice), where the cursor blinks or has gone: the renderer's
+// main-thread task time.
 //   node bench/web_page_bench.js build/web [more pages or folders]
 "use strict";
 
@@ -11,6 +14,7 @@ const zlib = require("zlib");
 const { Browser } = require("../tests/web/cdp");
 
 const IdleSeconds = 5;
+const QuietSeconds = 10;
 const PageDowns = 30;
 const Loads = 5;
 
@@ -32,6 +36,38 @@ async function metric(page, name) {
 async function rendererCpu(browser) {
   const { processInfo } = await browser.send("SystemInfo.getProcessInfo");
   return processInfo.filter((p) => p.type === "renderer").reduce((sum, p) => sum + p.cpuTime, 0);
+}
+
+// The renderer's main-thread task time over a number of seconds, in ms.
+async function taskTime(page, seconds) {
+  await page.send("Performance.enable", { timeDomain: "threadTicks" });
+  const task0 = await metric(page, "TaskDuration");
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  return (await metric(page, "TaskDuration") - task0) * 1000;
+}
+
+// Quiet where the cursor blinks: on the menu (the first screen), at the find prompt,
+// after Q.
+async function quiet(browser, file) {
+  const page = await browser.newPage();
+  try {
+    await page.open(`file://${path.resolve(file)}`);
+    await page.until("window.octavo && window.octavo.waiting", "the first screen");
+    const menu = await taskTime(page, QuietSeconds);
+    await page.press("Enter");
+    await page.until("window.octavo.waiting", "the book");
+    await page.press("F");
+    await page.until("window.octavo.waiting", "the prompt");
+    const prompt = await taskTime(page, QuietSeconds);
+    await page.press("Esc");
+    await page.until("window.octavo.waiting", "the book");
+    await page.press("Q");
+    await page.until("window.octavo.closed", "the end");
+    const closed = await taskTime(page, QuietSeconds);
+    return { menu, prompt, closed };
+  } finally {
+    await page.close();
+  }
 }
 
 async function measure(browser, file) {
@@ -94,6 +130,12 @@ async function main() {
       console.log(`| ${r.page} | ${r.kb.toFixed(0)} KB | ${r.gzKb.toFixed(0)} KB | ${r.firstMs.toFixed(0)} ms | ` +
                   `${r.pgDnMs.toFixed(2)} ms | ${r.idleCpuMs.toFixed(1)} ms | ${r.idleTaskMs.toFixed(2)} ms | ` +
                   `${r.idleScriptMs.toFixed(2)} ms |`);
+    }
+    console.log(`\n| page | main-thread tasks over ${QuietSeconds} s: on the menu | at a prompt | after Q |`);
+    console.log("|---|---|---|---|");
+    for (const file of pages(process.argv.slice(2))) {
+      const q = await quiet(browser, file);
+      console.log(`| ${path.basename(file)} | ${q.menu.toFixed(2)} ms | ${q.prompt.toFixed(2)} ms | ${q.closed.toFixed(2)} ms |`);
     }
   } finally {
     await browser.close();

@@ -68,6 +68,8 @@ class Reader {
     this.screenText = new ScreenText(document.getElementById("screen-text"), document.getElementById("announcer"));
     this.image = image;
     this.keys = [];
+    this.keysSince = []; // the keys since the last announcement
+    this.keysPressed = 0;
     this.wake = null;
     this.timer = 0;
     this.waiting = false;
@@ -138,6 +140,8 @@ class Reader {
   pressKey(name) {
     this.keyTime = performance.now();
     this.keys.push(name);
+    this.keysSince.push(name);
+    ++this.keysPressed;
     this.wakeUp();
   }
 
@@ -163,7 +167,11 @@ class Reader {
     this.noteScreen();
     collectFiles(this.module.FS, this.files);
     const { rows, cells, state } = this.video();
-    if (!this.keys.length) this.screenText.announce(cells, rows, this.glyphs, state[2]);
+    if (!this.keys.length) {
+      const searched = this.screenText.searchEnded(this.keysSince);
+      this.screenText.announce(cells, rows, this.glyphs, state[2], this.keysSince, searched, this.drawing.mono);
+      this.keysSince = [];
+    }
     touchInput.waited();
     if (this.keys.length) return Promise.resolve();
     return new Promise((resolve) => {
@@ -276,7 +284,7 @@ class Reader {
 
 // While the book is closed the page shows only the notice: no screen, no keys.
 function screenShown(on) {
-  for (const id of ["screen-room", "help", "key-bar", "turn-hint"])
+  for (const id of ["screen-room", "help", "key-bar", "turn-hint", "touch-keys"])
     document.getElementById(id).classList.toggle("closed", !on);
 }
 

@@ -6,6 +6,8 @@
 "use strict";
 
 const MenuPromptText = "Use arrow keys or type letters:";
+// The attribute a search hit is drawn in: black on cyan, or reversed on the mono adapter.
+const HitAttr = { colour: 0x30, mono: 0x70 };
 // The frame characters (single and double lines, corners, joints): noise when read aloud.
 const FrameCharacters = /[\u2500-\u257f]/g;
 
@@ -34,7 +36,8 @@ class ScreenText {
     this.mirror = mirror;
     this.announcer = announcer;
     this.text = "";
-    this.lines = null; // the rows at the last announcement
+    this.lines = null; // the rows at the last wait
+    this.before = null; // the rows before the last keys: what an announcement is against
     this.menu = null;
     this.said = "";
   }
@@ -63,14 +66,20 @@ class ScreenText {
     });
   }
 
-  // At a wait of the reader: says what changed since the last wait, once.
-  announce(cells, rows, glyphs, cursorRow) {
+  // At a wait of the reader: says what changed since the keys given came, once (a
+  // wait without new keys, as in a drawing that pauses, says it again in full).
+  // searched: the keys ended a search (Enter at its prompt, or R).
+  announce(cells, rows, glyphs, cursorRow, keys, searched, mono) {
     const lines = ScreenText.rows(cells, rows, glyphs);
     const attrs = (column, row) => cells[(row * Columns + column) * 2 + 1];
-    const before = this.lines;
+    if (keys.length || !this.before) {
+      this.before = this.lines;
+      this.wasMenu = this.menu;
+    }
+    const before = this.before;
     this.lines = lines;
     const menu = menuScreen(lines, attrs);
-    const wasMenu = this.menu;
+    const wasMenu = this.wasMenu;
     this.menu = menu;
     let said = "";
     if (menu) {
@@ -81,7 +90,7 @@ class ScreenText {
       // A prompt or a question on the bottom line: the line, as it stands now.
       if (!before || before[rows - 1] !== lines[rows - 1]) said = spokenRow(lines[rows - 1]);
     } else {
-      said = newLines(before, lines).join("\n");
+      said = (searched && searchHit(lines, attrs, mono ? HitAttr.mono : HitAttr.colour)) || newLines(before, lines).join("\n");
     }
     if (!said || said === this.said) {
       if (said) this.said = said;
@@ -91,11 +100,22 @@ class ScreenText {
     this.announcer.textContent = said;
   }
 
-  forget() {
-    this.lines = null;
-    this.menu = null;
-    this.said = "";
+  // Whether a search ends with the keys given, from the bottom line before them.
+  searchEnded(keys) {
+    const asked = this.lines && /Text to find/.test(this.lines[this.lines.length - 1]);
+    return keys.includes("R") || keys.includes("r") || (asked && keys.includes("Enter"));
   }
+}
+
+// The line of a search hit, said as found, with the hit's own text: the cells in the
+// hit's attribute between the status lines.
+function searchHit(lines, attrs, hitAttr) {
+  for (let row = 1; row < lines.length - 1; ++row) {
+    let hit = "";
+    for (let column = 0; column < Columns; ++column) if (attrs(column, row) === hitAttr) hit += lines[row][column];
+    if (hit.trim()) return `Found "${hit.trim()}": ${spokenRow(lines[row])}`;
+  }
+  return "";
 }
 
 // The lines a move brought onto the screen between the status lines: after a scroll
@@ -115,9 +135,10 @@ function newLines(before, lines) {
       if (body[i] !== old[i + k]) up = false;
       if (body[i + k] !== old[i]) down = false;
     }
-    const overlap = body.slice(k).some((l) => l.trim());
-    if (up && overlap) return body.slice(n - k).map(spokenRow).filter((l) => l);
-    if (down && overlap) return body.slice(0, k).map(spokenRow).filter((l) => l);
+    // Only a shift that keeps some text in view is a scroll (blank rows match anything).
+    const kept = (rows) => rows.some((l) => spokenRow(l));
+    if (up && kept(body.slice(0, n - k))) return body.slice(n - k).map(spokenRow).filter((l) => l);
+    if (down && kept(body.slice(k))) return body.slice(0, k).map(spokenRow).filter((l) => l);
   }
   return body.filter((l, i) => l !== old[i]).map(spokenRow).filter((l) => l);
 }

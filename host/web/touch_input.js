@@ -9,10 +9,12 @@ const WheelNotchPx = 100; // a wheel notch in pixels, as browsers scroll it
 const WheelLines = 3; // lines a notch scrolls, as Down and Up would
 const MenuPrompt = "Use arrow keys or type letters:";
 const MaxMenuItems = 255;
+const ClickAfterFingerMs = 1000; // a click this soon after a finger's press is that press
 
 // The key bar: label, the key it gives, what a screen reader hears.
 const KeyBar = [
-  ["Esc", "Esc", "Escape"], ["Menu", "M", "Contents menu (M)"], ["Info", "I", "Info box (I)"],
+  ["Esc", "Esc", "Escape"], ["Back", "Backspace", "Back to where you were (Backspace)"],
+  ["Bookmarks", "B", "Bookmarks (B)"], ["Menu", "M", "Contents menu (M)"], ["Info", "I", "Info box (I)"],
   ["Find", "F", "Find a text (F)"], ["Again", "R", "Find the next place (R)"],
   ["Save", "T", "Save text to a file (T)"], ["Keys", "F1", "Keys at a glance (F1)"],
   ["Colours", "Alt-C", "Next colour scheme (Alt-C)"], ["Start", "Home", "Start of the book (Home)"],
@@ -33,10 +35,15 @@ class TouchInput {
     this.start = null;
     this.wheel = 0;
     this.walk = null; // a menu entry being reached by Down keys
+    this.fingerAt = -Infinity;
     this.buildBar();
     this.box.addEventListener("pointerdown", (e) => this.down(e));
     this.box.addEventListener("pointerup", (e) => this.up(e));
     this.box.addEventListener("pointercancel", () => (this.start = null));
+    // A tap near the key bar would be moved onto a button by the browser's touch
+    // adjustment, which favours elements that take clicks: the screen takes them too
+    // (the tap itself is handled at pointerup).
+    this.box.addEventListener("click", (e) => e.preventDefault());
     this.box.addEventListener("wheel", (e) => this.scroll(e), { passive: false });
     this.input.addEventListener("beforeinput", (e) => this.beforeInput(e));
     this.input.addEventListener("input", () => this.typed());
@@ -59,15 +66,26 @@ class TouchInput {
       button.setAttribute("aria-label", name);
       button.dataset.key = key;
       // The bar's buttons leave the focus where it is (the text field keeps the keyboard).
+      // A finger presses at once, not at the click a browser may hold back or drop
+      // after a swipe; a mouse or the keyboard presses by the click.
       button.addEventListener("pointerdown", (e) => e.preventDefault());
-      button.addEventListener("click", () => this.barKey(key, button));
+      button.addEventListener("pointerup", (e) => {
+        if (e.pointerType === "mouse") return;
+        this.fingerAt = performance.now();
+        this.barKey(key, button);
+      });
+      button.addEventListener("click", () => {
+        if (performance.now() - this.fingerAt > ClickAfterFingerMs) this.barKey(key, button);
+      });
       this.bar.append(button);
     }
   }
 
   showBar(on) {
     this.bar.hidden = !on;
+    document.body.classList.toggle("touch", on);
     this.toggle.setAttribute("aria-expanded", String(on));
+    this.toggle.textContent = on ? "Hide the key bar" : "Show the key bar";
     document.getElementById("turn-hint").hidden = !on;
     if (this.reader) this.reader.resize();
   }
@@ -128,11 +146,11 @@ class TouchInput {
     const cell = this.reader.drawing.cellAt(x, y);
     if (!cell) return;
     const screen = this.screen();
-    const bottom = screen.text[screen.rows - 1];
-    if (cell.row === screen.rows - 1) {
-      const key = keyOfHelpAt(bottom, cell.column);
+    // The key help stands on both status lines; questions and prompts on the bottom one.
+    if (cell.row === 0 || cell.row === screen.rows - 1) {
+      const key = keyOfHelpAt(screen.text[cell.row], cell.column);
       if (key) return this.press(key);
-      if (this.reader.drawing.cursorOn) return this.openKeyboard();
+      if (cell.row > 0 && this.reader.drawing.cursorOn) return this.openKeyboard();
     }
     if (screen.text[screen.rows - 2].includes(MenuPrompt)) return this.tapMenu(screen, cell);
     if (pointer !== "mouse") this.press(cell.column >= Columns / 2 ? "PgDn" : "PgUp");
@@ -215,7 +233,7 @@ class TouchInput {
 // The key a tap presses at a column of the bottom line: a word of the key help
 // ("<F>ind", "<Q>uit", "PgUp/Dn,Hm,End") or a letter of a question ("(Y/N)").
 function keyOfHelpAt(line, column) {
-  for (const m of line.matchAll(/<(.)>[A-Za-z]*(?: [a-z]+)?/g))
+  for (const m of line.matchAll(/[a-z]*<(.)>[A-Za-z]*(?: [a-z]+)?/g))
     if (column >= m.index && column < m.index + m[0].length) return m[1].toUpperCase();
   for (const m of line.matchAll(/[A-Za-z]+/g)) {
     if (column < m.index || column >= m.index + m[0].length) continue;

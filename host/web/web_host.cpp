@@ -79,6 +79,9 @@ void takeKeys() {
 }
 
 void webWait(int timeoutMs) {
+  // Keys the page gave at once (the on-screen keyboard's text, a tap's walk) wait in
+  // the buffer: the program takes the next one without waiting on the page.
+  if (keyboardHasKey()) return;
   const auto now = std::chrono::steady_clock::now();
   if (timeoutMs == 0) {
     // A poll while the program works: keys are taken, the page gets a turn now and then.

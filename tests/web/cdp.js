@@ -197,6 +197,21 @@ class Page {
     await this.send("Input.dispatchKeyEvent", { type: "keyUp", ...event, text: undefined });
   }
 
+  // A phone's screen: width x height CSS pixels at a device pixel ratio, touch only.
+  async emulatePhone(width, height, ratio = 3) {
+    await this.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: ratio, mobile: true });
+    await this.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  }
+
+  // A finger down at one point and up at another, in steps (a tap where they agree).
+  async touch(x0, y0, x1 = x0, y1 = y0) {
+    await this.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: x0, y: y0 }] });
+    for (let i = 1; i <= 4 && (x1 !== x0 || y1 !== y0); ++i)
+      await this.send("Input.dispatchTouchEvent", { type: "touchMove",
+        touchPoints: [{ x: x0 + ((x1 - x0) * i) / 4, y: y0 + ((y1 - y0) * i) / 4 }] });
+    await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  }
+
   async screenshot(file) {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });
     fs.writeFileSync(file, Buffer.from(data, "base64"));
