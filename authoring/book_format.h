@@ -52,7 +52,12 @@ constexpr OutputChoice OutputChoices[] = {
     {"print", OutputPrintOnly}, {"file", OutputFileOnly}, {"both", OutputBoth}, {"none", 0}};
 constexpr OutputChoice DefaultOutput = OutputChoices[2];
 
+// The document's authors (a text or a list) and its date, shown in the title lines and
+// the Info box where the source gives neither.
+constexpr const char* AuthorKey = "author";
+constexpr const char* DateKey = "date";
+
 // Every key, in the order the reference shows them.
 constexpr const char* FrontMatterKeys[] = {
-    TitleKey.name,      TitleLinesKey.name, InfoKey.name, ColourSchemeKey.name,
-    MenuSchemeKey.name, LeftMarginKey.name, OutputKey,    WidthKey.name};
+    TitleKey.name,        TitleLinesKey.name, InfoKey.name,       AuthorKey, DateKey,
+    ColourSchemeKey.name, MenuSchemeKey.name, LeftMarginKey.name, OutputKey, WidthKey.name};

@@ -51,6 +51,111 @@ std::string nearestKey(std::string_view key) {
 }
 
 // The known keys, as the message for an unknown one lists them.
+// Keys pandoc writes into the front matter of its standalone Markdown (-s), from a
+// document's metadata or for its own templates. A book has no place for them.
+constexpr const char* PandocKeys[] = {"generator",
+                                      "lang",
+                                      "language",
+                                      "dir",
+                                      "viewport",
+                                      "subtitle",
+                                      "keywords",
+                                      "description",
+                                      "subject",
+                                      "abstract",
+                                      "abstract-title",
+                                      "header-includes",
+                                      "include-before",
+                                      "include-after",
+                                      "css",
+                                      "pagetitle",
+                                      "title-prefix",
+                                      "title-meta",
+                                      "author-meta",
+                                      "date-meta",
+                                      "toc-title",
+                                      "identifier",
+                                      "rights",
+                                      "publisher",
+                                      "creator",
+                                      "contributor",
+                                      "cover-image",
+                                      "document-css",
+                                      "documentclass",
+                                      "classoption",
+                                      "geometry",
+                                      "fontsize",
+                                      "mainfont",
+                                      "papersize",
+                                      "bibliography",
+                                      "csl",
+                                      "link-citations",
+                                      "nocite",
+                                      "references",
+                                      "institute",
+                                      "thanks",
+                                      "quotes",
+                                      "ibooks",
+                                      "page-progression-direction",
+                                      "belongs-to-collection",
+                                      "group-position",
+                                      "type",
+                                      "format",
+                                      "relation",
+                                      "coverage",
+                                      "source"};
+
+bool pandocKey(std::string_view key) {
+  return std::any_of(std::begin(PandocKeys), std::end(PandocKeys),
+                     [&](const char* k) { return key == k; });
+}
+
+// The title cut at the last blank that leaves at most the status line's characters (and
+// the punctuation before that blank), or at that many for a first word longer than that.
+std::string shortTitle(const std::string& title) {
+  std::size_t cut = title.rfind(' ', TitleKey.chars);
+  if (cut == std::string::npos || cut == 0) cut = TitleKey.chars;
+  std::string s = title.substr(0, cut);
+  while (!s.empty() && std::string_view(" ,;:-").find(s.back()) != std::string_view::npos)
+    s.pop_back();
+  return s.empty() ? title.substr(0, TitleKey.chars) : s;
+}
+
+// Text broken into lines of at most width characters at blanks (a longer word cut).
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    for (; word.size() > width; word.erase(0, width)) lines.push_back(word.substr(0, width));
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// "A", "A and B", "A, B and C".
+std::string joinedNames(const std::vector<std::string>& names) {
+  std::string s;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    s += (k == 0 ? "" : k + 1 == names.size() ? " and " : ", ") + names[k];
+  return s;
+}
+
+// Book text (code page 437) as UTF-8, for a message.
+std::string utf8Of(std::string_view pc) {
+  std::string s;
+  for (const char c : pc) appendUtf8(s, Cp437ToUnicode[static_cast<std::uint8_t>(c)]);
+  return s;
+}
+
 std::string knownKeys() {
   std::string s;
   for (const char* key : FrontMatterKeys) (s += s.empty() ? "" : ", ") += key;
@@ -73,6 +178,11 @@ struct FrontMatter {
   BookSpec& spec;
   unsigned& width;
   bool haveTitle = false;
+  std::string wholeTitle{}; // as the source gives it; spec.title may be shortened
+  int titleLine = 0, titleColumn = 0;
+  bool haveTitleLines = false, haveInfo = false;
+  std::vector<std::string> authors{};
+  std::string date{};
   int widthLine = 0, widthColumn = 0; // where the page's width was set, the later of
                                       // width and left-margin
 
@@ -248,16 +358,29 @@ struct FrontMatter {
       int n = 0;
       if (key == TitleKey.name) {
         haveTitle = true;
+        titleLine = line(it->first.Mark());
+        titleColumn = column(it->first.Mark());
         // A title of blanks shows as none on the status line.
-        if (text(v, key, TitleKey.chars, spec.title) &&
-            spec.title.find_first_not_of(' ') == std::string::npos)
+        if (text(v, key, std::string::npos, wholeTitle) &&
+            wholeTitle.find_first_not_of(' ') == std::string::npos)
           error(v.IsNull() ? YAML::Node(it->first) : v,
                 "the title is empty; a book needs one (at most " + std::to_string(TitleKey.chars) +
                     " characters)");
+        spec.title = wholeTitle.size() > TitleKey.chars ? shortTitle(wholeTitle) : wholeTitle;
       } else if (key == TitleLinesKey.name) {
+        haveTitleLines = true;
         list(v, key, TitleLinesKey.lines, TitleLinesKey.chars, spec.titleLines);
       } else if (key == InfoKey.name) {
+        haveInfo = true;
         list(v, key, InfoKey.lines, InfoKey.chars, spec.infoLines);
+      } else if (key == AuthorKey) {
+        std::string a;
+        if (v.IsSequence())
+          list(v, key, std::string::npos, std::string::npos, authors);
+        else if (text(v, key, std::string::npos, a) && !a.empty())
+          authors.push_back(a);
+      } else if (key == DateKey) {
+        text(v, key, std::string::npos, date);
       } else if (key == ColourSchemeKey.name) {
         if (number(v, ColourSchemeKey, n)) spec.colourScheme = static_cast<std::uint8_t>(n);
       } else if (key == MenuSchemeKey.name) {
@@ -278,6 +401,12 @@ struct FrontMatter {
           error(v, "output must be " + outputChoiceWords());
         else
           spec.outputOptions = o->options;
+      } else if (pandocKey(key) || key.find(':') != std::string::npos) {
+        // pandoc's own, or a web page's metadata that pandoc passed on
+        // (nodejs.org:node-version): the document's, not the book's.
+        r.warn(line(it->first.Mark()), column(it->first.Mark()),
+               std::string(pandocKey(key) ? "pandoc's" : "the document's") + " key \"" + key +
+                   "\" is left out: a book has no place for it");
       } else {
         const std::string near = nearestKey(key);
         r.error(line(it->first.Mark()), column(it->first.Mark()),
@@ -286,6 +415,35 @@ struct FrontMatter {
                     " (known: " + knownKeys() + ")");
       }
     }
+  }
+
+  // The whole title, the authors and the date as the lines above the contents menu and
+  // in the Info box, where the source sets neither; a title too long for the status
+  // line is shortened there, with a warning that says where the whole title went.
+  void aboutTheBook() {
+    const bool shortened = wholeTitle.size() > TitleKey.chars;
+    if (!shortened && authors.empty() && date.empty()) return;
+    const std::string by = authors.empty() ? std::string() : "by " + joinedNames(authors);
+    const auto fill = [&](const TextKey& k, std::vector<std::string>& out) {
+      for (const std::string& part : {wholeTitle, by, date})
+        for (std::string& l : wrapped(part, k.chars))
+          if (out.size() < k.lines) out.push_back(std::move(l));
+    };
+    if (!haveTitleLines) fill(TitleLinesKey, spec.titleLines);
+    if (!haveInfo) fill(InfoKey, spec.infoLines);
+    if (!shortened) return;
+    const bool inTitleLines =
+        !haveTitleLines && wrapped(wholeTitle, TitleLinesKey.chars).size() <= TitleLinesKey.lines;
+    const std::string where = inTitleLines && !haveInfo ? "the title lines and the Info box"
+                              : inTitleLines            ? "the title lines"
+                              : !haveInfo               ? "the Info box"
+                                                        : "";
+    r.warn(titleLine, titleColumn,
+           "the title is " + std::to_string(wholeTitle.size()) +
+               " characters long and the status line shows at most " +
+               std::to_string(TitleKey.chars) + ": it shows \"" + utf8Of(spec.title) + "\"" +
+               (where.empty() ? std::string(" (give the whole title in title-lines or info)")
+                              : "; the whole title is in " + where));
   }
 };
 
@@ -300,6 +458,7 @@ void readFrontMatter(SourceReader& r, std::size_t closing, SourceBook& book) {
   } catch (const YAML::Exception& e) {
     r.error(fm.line(e.mark), fm.column(e.mark), "front matter: " + e.msg);
   }
+  fm.aboutTheBook();
   if (!fm.haveTitle)
     r.error(1, 1,
             "the front matter has no title (\"title: ...\", at most " +

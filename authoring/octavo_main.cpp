@@ -115,8 +115,8 @@ int readDocument(ToolFiles& files, const std::string& path, const std::string& n
     return fail(ExitUsage, name + ": " + why);
   for (const std::string& w : document.warnings)
     std::fprintf(stderr, "%s: warning: pandoc: %s\n", name.c_str(), w.c_str());
-  GivenFrontMatter given{
-      how.text.title.empty() ? document.metadata.title : how.text.title, how.text.info, {}, {}};
+  GivenFrontMatter given{how.text.title.empty() ? document.metadata.title : how.text.title,
+                         how.text.info, document.metadata.authors, document.metadata.date};
   if (given.title.empty())
     return fail(ExitUsage, name + ": the document has no title; give it with --title \"...\"");
   out.given = withFrontMatter(document.markdown, given, false);

@@ -57,7 +57,7 @@ void SourceReader::noted(const char* what, int line, int byteColumn) {
 }
 
 std::string formatSourceError(const std::string& file, const SourceError& e) {
-  if (e.line <= 0) return file + ": " + e.message;
+  if (e.line <= 0) return file + (e.warning ? ": warning: " : ": ") + e.message;
   std::string s = file + ":" + std::to_string(e.line);
   if (e.column > 0) s += ":" + std::to_string(e.column);
   return s + (e.warning ? ": warning: " : ": ") + e.message;

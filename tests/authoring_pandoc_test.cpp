@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/book_source.h"
 #include "authoring/given_front_matter.h"
 #include "authoring/pandoc_import.h"
 #include "tests/support/tool_run.h"
@@ -60,7 +61,9 @@ std::vector<std::string> wordsOf(const std::string& text) {
 // A document made of these paragraphs, headings first in each section, as Markdown for
 // pandoc to write in another format.
 const char* const HarbourMarkdown = "---\n"
-                                    "title: Harbour Notes\n"
+                                    "title: Harbour Notes from Gull Point Light\n"
+                                    "author: Ann Writer\n"
+                                    "date: 2024-05-01\n"
                                     "---\n"
                                     "\n"
                                     "The lead-in paragraph comes first.\n"
@@ -154,20 +157,33 @@ TEST_F(PandocRoad, DocxAndEpubMadeByPandocBuildIntoTheSameBook) {
         runCommand("pandoc " + dir.at("harbour.md") + " -s -o " + dir.at(document));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string listing = built(document);
-    EXPECT_EQ(buildOutput, "");
-    EXPECT_TRUE(contains(headerOf(listing), "\ntitle: \"Harbour Notes\"\n")) << listing;
+    // The title, the author and the date arrive through pandoc's metadata; the title
+    // is shortened for the status line.
+    EXPECT_EQ(buildOutput, dir.at(document) +
+                               ": warning: the title is 35 characters long and the status line "
+                               "shows at most 30: it shows \"Harbour Notes from Gull Point\"; the "
+                               "whole title is in the title lines and the Info box\n");
+    const std::string about = "  - \"Harbour Notes from Gull Point Light\"\n"
+                              "  - \"by Ann Writer\"\n"
+                              "  - \"2024-05-01\"\n";
+    EXPECT_TRUE(contains(headerOf(listing), "---\ntitle: \"Harbour Notes from Gull Point\"\n"
+                                            "title-lines:\n" +
+                                                about + "info:\n" + about))
+        << listing;
     // The e-book's title page is a section of its own, as it is in the e-book.
     const bool epub = std::string(kind) == "epub";
-    const std::string titlePage = epub ? "~\n**Harbour Notes**\n\n" : "";
-    EXPECT_TRUE(contains(listing, std::string(epub ? "  - {line: 2, item: \"Harbour Notes\"}\n"
-                                                     "  - {line: 6, item: \"The Harbour\"}\n"
-                                                     "  - {line: 15, item: \"The Keeper\"}\n"
-                                                   : "  - {line: 3, item: \"The Harbour\"}\n"
-                                                     "  - {line: 12, item: \"The Keeper\"}\n")))
+    const std::string titlePage = epub ? "~\n**Harbour Notes from Gull Point Light**\n\n" : "";
+    EXPECT_TRUE(contains(
+        listing, std::string(epub ? "  - {line: 2, item: \"Harbour Notes from Gull Point Light\"}\n"
+                                    "  - {line: 6, item: \"The Harbour\"}\n"
+                                    "  - {line: 15, item: \"The Keeper\"}\n"
+                                  : "  - {line: 3, item: \"The Harbour\"}\n"
+                                    "  - {line: 12, item: \"The Keeper\"}\n")))
         << listing;
     EXPECT_EQ(bodyOf(listing), titlePage + HarbourBook);
     const std::string in = HarbourMarkdown;
-    expectSameWords((epub ? "Harbour Notes\n" : "") + in.substr(in.find("\n---\n") + 5),
+    expectSameWords((epub ? "Harbour Notes from Gull Point Light\n" : "") +
+                        in.substr(in.find("\n---\n") + 5),
                     bodyOf(listing));
   }
 }
@@ -397,6 +413,145 @@ TEST(GivenFrontMatter, PlacesOfTheGivenLinesAndTheFilesLines) {
   // A converted document's block always comes first: its text has none of its own.
   EXPECT_EQ(withFrontMatter("---\nx: y\n---\n", GivenFrontMatter{"T", {}, {}, {}}, false).source,
             "---\ntitle: \"T\"\n---\n---\nx: y\n---\n");
+}
+
+// The front matter of pandoc's standalone Markdown of a web page, as pandoc -s writes
+// it: its own keys and the page's are left out with a warning each, a title too long for
+// the status line is shortened there, and the title, the authors and the date fill the
+// title lines and the Info box.
+TEST(PandocFrontMatter, StandaloneKeysAreWarningsAndTheTitleIsShortened) {
+  const std::string source = "---\n"
+                             "author:\n"
+                             "- Ann Writer\n"
+                             "- Bob Other\n"
+                             "- Cy Third\n"
+                             "date: 2024-05-01\n"
+                             "generator: Sphinx 7.2\n"
+                             "lang: en\n"
+                             "nodejs.org:node-version: v20.1.0\n"
+                             "title: \"Unicode HOWTO --- Python 3.12 documentation\"\n"
+                             "viewport: width=device-width, initial-scale=1\n"
+                             "---\n"
+                             "\n"
+                             "Text.\n";
+  SourceBook book;
+  std::vector<SourceError> errors;
+  ASSERT_TRUE(parseBookSource(source, book, errors));
+  std::vector<std::string> said;
+  for (const SourceError& w : book.warnings) said.push_back(formatSourceError("u.md", w));
+  EXPECT_EQ(said,
+            (std::vector<std::string>{
+                "u.md:7:1: warning: pandoc's key \"generator\" is left out: a book has no place "
+                "for it",
+                "u.md:8:1: warning: pandoc's key \"lang\" is left out: a book has no place for it",
+                "u.md:9:1: warning: the document's key \"nodejs.org:node-version\" is left out: a "
+                "book has no place for it",
+                "u.md:10:1: warning: the title is 43 characters long and the status line shows at "
+                "most 30: it shows \"Unicode HOWTO --- Python 3.12\"; the whole title is in the "
+                "title lines and the Info box",
+                "u.md:11:1: warning: pandoc's key \"viewport\" is left out: a book has no place "
+                "for it",
+            }));
+  EXPECT_EQ(book.spec.title, "Unicode HOWTO --- Python 3.12");
+  // Three title lines hold the title's two and the authors; the date is in the Info box.
+  EXPECT_EQ(book.spec.titleLines,
+            (std::vector<std::string>{"Unicode HOWTO --- Python 3.12", "documentation",
+                                      "by Ann Writer, Bob Other and Cy Third"}));
+  EXPECT_EQ(book.spec.infoLines,
+            (std::vector<std::string>{"Unicode HOWTO --- Python 3.12 documentation",
+                                      "by Ann Writer, Bob Other and Cy Third", "2024-05-01"}));
+
+  // With --strict each is an error; a key of the book's own format misspelt stays one.
+  ASSERT_FALSE(parseBookSource(source, book, errors, SourceOptions{true, true}));
+  EXPECT_EQ(errors.size(), 5u);
+  EXPECT_EQ(formatSourceError("u.md", errors[1]),
+            "u.md:8:1: pandoc's key \"lang\" is left out: a book has no place for it (an error "
+            "with --strict)");
+  ASSERT_FALSE(parseBookSource("---\ntitle: T\nlang: en\ncolor-scheme: 2\n---\n", book, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(formatSourceError("u.md", errors[0]),
+            "u.md:4:1: unknown key \"color-scheme\"; did you mean \"colour-scheme\"? (known: "
+            "title, title-lines, info, author, date, colour-scheme, menu-scheme, left-margin, "
+            "output, width)");
+}
+
+// Where a long title is cut, and where the whole of it goes.
+TEST(PandocFrontMatter, LongTitleIsShortenedAtAWord) {
+  struct Case {
+    std::string frontMatter;
+    std::string title;
+    std::vector<std::string> titleLines, infoLines;
+    std::string warning; // the end of it
+  };
+  const std::string thirty = "Thirty characters of title ok";
+  const std::string longWord = std::string(35, 'w');
+  const std::string veryLong = "one two three four five six seven eight nine ten eleven twelve "
+                               "thirteen fourteen fifteen sixteen seventeen eighteen nineteen";
+  const Case cases[] = {
+      // 29 and 30 characters: as they are, nothing added.
+      {"title: " + thirty, thirty, {}, {}, ""},
+      {"title: " + thirty + "s", thirty + "s", {}, {}, ""},
+      // Cut at the last blank within 30, the comma before it taken off too.
+      {"title: \"The Garden Year, a Handbook for Small Gardens\"",
+       "The Garden Year, a Handbook",
+       {"The Garden Year, a Handbook for Small", "Gardens"},
+       {"The Garden Year, a Handbook for Small Gardens"},
+       "the whole title is in the title lines and the Info box"},
+      {"title: \"A Long Garden Book Title Here: Everything\"",
+       "A Long Garden Book Title Here",
+       {"A Long Garden Book Title Here:", "Everything"}, // 41 characters: two lines of 40
+       {"A Long Garden Book Title Here: Everything"},
+       "the whole title is in the title lines and the Info box"},
+      // One word longer than 30: cut within it.
+      {"title: " + longWord,
+       std::string(30, 'w'),
+       {longWord},
+       {longWord},
+       "title lines and the Info box"},
+      // Title lines of the author's own: the whole title goes to the Info box only.
+      {"title: \"The Garden Year, a Handbook for Small Gardens\"\ntitle-lines: [Garden]",
+       "The Garden Year, a Handbook",
+       {"Garden"},
+       {"The Garden Year, a Handbook for Small Gardens"},
+       "the whole title is in the Info box"},
+      {"title: \"The Garden Year, a Handbook for Small Gardens\"\ntitle-lines: [G]\ninfo: [I]",
+       "The Garden Year, a Handbook",
+       {"G"},
+       {"I"},
+       "(give the whole title in title-lines or info)"},
+      // More than three title lines' worth: the first three there, the whole in the box.
+      {"title: " + veryLong,
+       "one two three four five six",
+       {"one two three four five six seven eight", "nine ten eleven twelve thirteen fourteen",
+        "fifteen sixteen seventeen eighteen"},
+       {"one two three four five six seven eight nine ten eleven",
+        "twelve thirteen fourteen fifteen sixteen seventeen", "eighteen nineteen"},
+       "the whole title is in the Info box"},
+      // A short title with a date: the lines are made, no warning.
+      {"title: Notes\ndate: May 2024", "Notes", {"Notes", "May 2024"}, {"Notes", "May 2024"}, ""},
+      {"title: Notes\nauthor: A. Writer",
+       "Notes",
+       {"Notes", "by A. Writer"},
+       {"Notes", "by A. Writer"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frontMatter);
+    SourceBook book;
+    std::vector<SourceError> errors;
+    ASSERT_TRUE(parseBookSource("---\n" + c.frontMatter + "\n---\nx\n", book, errors))
+        << (errors.empty() ? "" : errors[0].message);
+    EXPECT_EQ(book.spec.title, c.title);
+    EXPECT_EQ(book.spec.titleLines, c.titleLines);
+    EXPECT_EQ(book.spec.infoLines, c.infoLines);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(book.warnings.empty()) << book.warnings[0].message;
+    } else {
+      ASSERT_EQ(book.warnings.size(), 1u);
+      EXPECT_TRUE(book.warnings[0].message.ends_with(c.warning)) << book.warnings[0].message;
+      EXPECT_EQ(book.warnings[0].line, 2);
+    }
+  }
 }
 
 } // namespace

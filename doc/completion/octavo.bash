@@ -11,7 +11,7 @@ _octavo() {
   done
   case "$prev" in
     -o | --output | --header | --text | --reader) _filedir; return ;;
-    --from) COMPREPLY=($(compgen -W "markdown text" -- "$cur")); return ;;
+    --from) COMPREPLY=($(compgen -W "markdown text html docx odt epub rst latex org rtf fb2 ipynb docbook mediawiki commonmark gfm" -- "$cur")); return ;;
     --title | --info | --heading) return ;;
   esac
   local options
@@ -28,7 +28,9 @@ _octavo() {
     COMPREPLY=($(compgen -W "$commands" -- "$cur"))
   elif [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options" -- "$cur"))
-  elif [[ $command == build || $command == blocks ]]; then
+  elif [[ $command == build ]]; then
+    _filedir '@(md|txt|html|htm|xhtml|docx|odt|epub|rst|tex|latex|org|rtf|fb2|ipynb|docbook|dbk|wiki)'
+  elif [[ $command == blocks ]]; then
     _filedir '@(md|txt)'
   else
     _filedir
