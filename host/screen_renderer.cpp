@@ -541,7 +541,12 @@ void ScreenRenderer::placeCursor(const VideoState& v) {
   const int cellLines = caps_.mono ? 14 : 8;
   const int height = (v.cursorEnd & 0x1F) - (v.cursorStart & 0x1F) + 1;
   const int shape = height * 3 <= cellLines ? 0 : 1;
-  if (visible) moveTo(v.cursorRow, v.cursorColumn);
+  if (visible)
+    moveTo(v.cursorRow, v.cursorColumn);
+  else if (focusRow_ >= 0 && focusRow_ < visibleRows_ && focusColumn_ >= 0 &&
+           focusColumn_ < visibleColumns_)
+    moveTo(focusRow_, focusColumn_); // unseen, for a screen reader; nothing if it is there
+
   if (visible != cursorVisible_) {
     out_ += visible ? caps_.cursorShow : caps_.cursorHide;
     cursorVisible_ = visible;

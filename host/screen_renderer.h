@@ -45,6 +45,13 @@ public:
   void scrolled(int left, int top, int right, int bottom, bool down);
   void bell();
 
+  // Where the cursor stands while it is hidden, 0-based (-1: where drawing left it):
+  // the place a screen reader should look. A visible cursor stands where video says.
+  void setFocus(int row, int column) {
+    focusRow_ = row;
+    focusColumn_ = column;
+  }
+
   // The bytes that bring the terminal from what it shows to this screen; empty when
   // nothing changed. `memory` is video memory (160 bytes a row).
   std::string frame(const std::uint8_t* memory, const VideoState& video);
@@ -118,5 +125,6 @@ private:
   int curRow_ = -1, curColumn_ = -1; // -1: not known
   int cursorVisible_ = -1;           // -1 not known, 0 hidden, 1 shown
   int cursorShape_ = -1;             // 0 underline, 1 block
+  int focusRow_ = -1, focusColumn_ = -1;
   bool shapeSent_ = false;
 };

@@ -24,6 +24,7 @@
 #include "host/terminfo.h"
 #include "platform/bios.h"
 #include "platform/dos_files.h"
+#include "platform/focus_point.h"
 #include "platform/host.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/machine.h"
@@ -336,6 +337,8 @@ void draw(bool urgent) {
     querySize(rows, columns);
     renderer->resize(rows, columns);
   }
+  const ScreenPoint focus = focusPoint();
+  renderer->setFocus(focus.row - 1, focus.column - 1);
   const std::string bytes = renderer->frame(videoMemory(), videoState());
   if (bytes.empty()) return;
   if (renderer->shapeSent()) shapeChanged = 1;

@@ -8,14 +8,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/screen_point.h"
+
 struct PcKey {
   std::uint8_t character; // 0 for an extended key
   std::uint8_t scan;
-};
-
-// A place on the screen, 1-based.
-struct ScreenPoint {
-  std::uint8_t column = 0, row = 0;
 };
 
 // Entries the buffer holds: keys, pastes and clicks alike.

@@ -3,6 +3,7 @@
 
 #include "platform/console.h"
 #include "platform/dos_files.h"
+#include "platform/focus_point.h"
 #include "platform/keyboard_buffer.h"
 #include "platform/ports.h"
 #include "platform/printer_port.h"
@@ -53,6 +54,7 @@ void machineReset(const MachineConfig& config) {
   resetPorts();
   resetConsole();
   resetKeyboard();
+  resetFocusPoint();
   resetRuntime();
   resetPrinter();
   resetFiles();

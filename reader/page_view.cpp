@@ -5,6 +5,7 @@
 
 #include "book/dictionary.h"
 #include "platform/console.h"
+#include "platform/focus_point.h"
 #include "reader/reader_state.h"
 #include "toolkit/screen.h"
 #include "toolkit/strings.h"
@@ -15,6 +16,11 @@ constexpr std::uint8_t ScreenColumns = 80;
 constexpr std::uint8_t TabWidth = 8;
 constexpr std::uint8_t LastTabColumn = 72; // a full tab of eight blanks starts here at the latest
 constexpr std::uint8_t HighestShiftStart = 185;
+
+// After a move a screen reader looks at the start of the page's top line.
+void focusTopLine() {
+  setFocusPoint({1, 2});
+}
 
 bool isDictionaryCodeHere(std::uint8_t b) {
   return state.header->dictionaryUsed != 0 && isDictionaryByte(b) && !state.rawLine;
@@ -164,6 +170,7 @@ void lineColumns(std::uint16_t n, LineColumns& columns) {
 void redrawPage() {
   for (std::uint16_t r = 1; r <= textRows(); ++r)
     drawLine(static_cast<std::uint16_t>(state.linesAbove + r), static_cast<std::uint8_t>(r + 1));
+  focusTopLine();
 }
 
 void scrollText(bool insertAtTop) {
@@ -183,6 +190,7 @@ void lineDown() {
   scrollText(false);
   drawLine(static_cast<std::uint16_t>(state.linesAbove + textRows()),
            static_cast<std::uint8_t>(state.screenRows - 1));
+  focusTopLine();
 }
 
 void lineUp() {
@@ -191,6 +199,7 @@ void lineUp() {
   --state.linesAbove;
   scrollText(true);
   drawLine(static_cast<std::uint16_t>(state.linesAbove + 1), 2);
+  focusTopLine();
 }
 
 void pageDown() {

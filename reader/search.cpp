@@ -5,6 +5,7 @@
 #include "reader/search.h"
 
 #include "book/expand_line.h"
+#include "platform/focus_point.h"
 #include "platform/runtime.h"
 #include "reader/output_range.h"
 #include "reader/page_view.h"
@@ -42,14 +43,20 @@ void highlightMatch(std::uint16_t line, std::uint8_t row, unsigned pos) {
   lineColumns(line, drawn);
   ShortString one;
   one.length = 1;
+  // A screen reader looks at the match (at its row's start when it lies out of view).
+  ScreenPoint focus{1, row};
+  bool focusFound = false;
   for (unsigned i = 1; i <= state.searchTyped.length; ++i) {
     const unsigned k = pos + i - 1;
     if (k > 255) break;
     const std::uint8_t c = drawn.column[k];
     if (c < 1 || c > ScreenColumns) continue;
+    if (!focusFound) focus.column = c;
+    focusFound = true;
     one.chars[0] = readScreenChar(c, row);
     fastWrite(c, row, state.matchAttr, one);
   }
+  setFocusPoint(focus);
 }
 
 void setRangeForScope() {

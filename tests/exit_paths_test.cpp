@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "authoring/book_blocks.h"
@@ -115,6 +116,7 @@ public:
     capture(tmux_ + "new-session -d -s exits -x 80 -y 25 " + shellQuoted(command));
   }
   void keys(const std::string& tmuxKeys) { capture(tmux_ + "send-keys -t exits " + tmuxKeys); }
+  void command(const std::string& tmuxCommand) { capture(tmux_ + tmuxCommand); }
   void typeLine(const std::string& text) {
     capture(tmux_ + "send-keys -t exits -l " + shellQuoted(text));
     keys("Enter");
@@ -371,6 +373,195 @@ TEST(ExitPaths, CtrlZThenFgComesBackAndQuitsCleanly) {
   EXPECT_EQ(std::atoi(readFile(t.path("status")).c_str()), 0);
   EXPECT_EQ(readFile(t.path("after")), readFile(t.path("before")));
   expectTerminalGivenBack(t);
+}
+
+// ---------------------------------------------------------------- input modes
+
+// The input modes the book switches on while it runs, as it writes them: each must be
+// switched off again after the last time it was switched on.
+struct InputMode {
+  const char* name;
+  const char* on;
+  const char* off;
+  bool withMouseOnly;
+};
+constexpr InputMode InputModes[] = {
+    {"bracketed paste", "\x1b[?2004h", "\x1b[?2004l", false},
+    {"alternate scroll", "\x1b[?1007h", "\x1b[?1007l", false},
+    {"mouse buttons", "\x1b[?1000h", "\x1b[?1000l", true},
+    {"SGR mouse", "\x1b[?1006h", "\x1b[?1006l", true},
+};
+
+// The book run from sh as in ExitRun, with everything it writes to the terminal kept
+// (tmux's pipe-pane) and, after it, a line the shell reads: what a paste gives the
+// shell once the book has gone.
+struct ModesRun {
+  Terminal t;
+  bool mouse;
+
+  ModesRun(const std::string& arguments, bool withMouse) : mouse(withMouse) {
+    writeBook(t.path("book"));
+    std::ofstream(t.path("run.sh"))
+        << "cd " << shellQuoted(t.dir()) << "\n"
+        << "ulimit -c 0\n"
+        << "trap : INT\n" // Ctrl-C ends the book, not the shell
+        << "while [ ! -e go ]; do sleep 0.05; done\n"
+        << "OCTAVO_MOUSE=" << (withMouse ? "yes" : "no") << " ./book " << arguments << "\n"
+        << "echo $? > status\n"
+        << "echo shell-after-the-book\n"
+        << "IFS= read -r line; printf '%s' \"$line\" > pasted\n"
+        << "exec sleep 600\n";
+    t.start("sh " + t.path("run.sh"));
+    t.command("pipe-pane -o -t exits " + shellQuoted("cat >> " + shellQuoted(t.path("out"))));
+    std::ofstream(t.path("go")) << "\n";
+  }
+  bool ended() {
+    return waitUntil([&] { return fileExists(t.path("status")); });
+  }
+  std::string output() { return readFile(t.path("out")); }
+  pid_t readerPid() { return childNamed(t.panePid(), "book"); }
+};
+
+struct ModesCase {
+  const char* name;
+  const char* arguments;
+  std::function<void(ModesRun&)> leave; // after the book shows its page
+  int status;
+};
+
+class InputModesOff : public ::testing::TestWithParam<std::tuple<ModesCase, bool>> {};
+
+TEST_P(InputModesOff, OnEveryWayOut) {
+  const auto& [c, mouse] = GetParam();
+  ModesRun run(c.arguments, mouse);
+  const bool starts = std::string(c.arguments).empty();
+  if (starts) {
+    ASSERT_TRUE(waitUntil([&] { return run.t.readerShows(); })) << run.t.screen();
+    c.leave(run);
+  }
+  ASSERT_TRUE(run.ended()) << run.t.screen();
+  EXPECT_EQ(std::atoi(readFile(run.t.path("status")).c_str()), c.status);
+  ASSERT_TRUE(waitUntil([&] { return run.t.screenHolds("shell-after-the-book"); }));
+  const std::string out = run.output();
+  for (const InputMode& m : InputModes) {
+    const std::size_t on = out.rfind(m.on);
+    if (m.withMouseOnly && !mouse) {
+      EXPECT_EQ(on, std::string::npos) << m.name << " is left alone without OCTAVO_MOUSE";
+      continue;
+    }
+    if (starts) {
+      EXPECT_NE(on, std::string::npos) << m.name << " on while the book runs";
+    }
+    if (on != std::string::npos) {
+      EXPECT_NE(out.find(m.off, on), std::string::npos) << m.name << " left on";
+    }
+  }
+  EXPECT_EQ(run.t.format("#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_any_flag}"), "000");
+  // A paste into the shell afterwards arrives as the text alone, without the marks of
+  // bracketed paste.
+  run.t.command("set-buffer -b probe pasted-text");
+  run.t.command("paste-buffer -p -b probe -t exits");
+  run.t.keys("Enter");
+  ASSERT_TRUE(waitUntil([&] { return fileExists(run.t.path("pasted")); }));
+  pause();
+  EXPECT_EQ(readFile(run.t.path("pasted")), "pasted-text");
+}
+
+void signalBook(ModesRun& run, int signal) {
+  const pid_t pid = run.readerPid();
+  ASSERT_GT(pid, 0);
+  ::kill(pid, signal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, InputModesOff,
+    ::testing::Combine(
+        ::testing::Values(
+            ModesCase{"Q", "", [](ModesRun& r) { r.t.keys("q"); }, 0},
+            ModesCase{"Quit", "",
+                      [](ModesRun& r) {
+                        r.t.keys("Escape");
+                        ASSERT_TRUE(waitUntil([&] { return r.t.screenHolds("Quit?"); }));
+                        r.t.keys("y");
+                      },
+                      0},
+            ModesCase{"CtrlC", "", [](ModesRun& r) { r.t.keys("C-c"); }, 255},
+            ModesCase{"SigTerm", "", [](ModesRun& r) { signalBook(r, SIGTERM); }, 128 + SIGTERM},
+            ModesCase{"SigHup", "", [](ModesRun& r) { signalBook(r, SIGHUP); }, 128 + SIGHUP},
+            ModesCase{"InvalidArgument", "99", [](ModesRun&) {}, 0}),
+        ::testing::Bool()),
+    [](const auto& p) {
+      return std::string(std::get<0>(p.param).name) +
+             (std::get<1>(p.param) ? "WithMouse" : "WithoutMouse");
+    });
+
+// With OCTAVO_MOUSE=yes the terminal's reports move the page: a wheel notch three lines,
+// a click on "Dn" of the key help a page. The hidden cursor stands at the start of the
+// page's top line after each move, and on the match after a search; in the contents
+// menu the cursor shows where typed letters are echoed, as it always has.
+TEST(MouseAndCursor, WheelClicksAndWhereTheCursorStands) {
+  Terminal t;
+  BookSpec spec;
+  spec.title = BookTitle;
+  for (int i = 1; i <= 60; ++i) spec.lines.push_back("Line " + std::to_string(i));
+  spec.sections = {{"First part", 1}, {"Second part", 31}};
+  BookBlocks blocks;
+  std::string error;
+  ASSERT_TRUE(buildBlocks(spec, blocks, error)) << error;
+  const std::string reader = readFile(OCTAVO_READER_PATH);
+  std::vector<std::uint8_t> program(reader.begin(), reader.end());
+  ASSERT_TRUE(writeBlocksIntoProgram(program, blocks, error)) << error;
+  std::ofstream(t.path("book"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(program.data()),
+             static_cast<std::streamsize>(program.size()));
+  ::chmod(t.path("book").c_str(), 0755);
+  t.start("env OCTAVO_MOUSE=yes " + t.path("book"));
+  ASSERT_TRUE(waitUntil([&] { return t.screenHolds("Use arrow keys or type letters:"); }))
+      << t.screen();
+  EXPECT_EQ(t.format("#{mouse_sgr_flag}#{mouse_standard_flag}"), "11");
+  // The menu: the cursor shows after the prompt (column 50 of row 24).
+  EXPECT_EQ(t.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "1 49,23");
+  // A click on the second entry goes there.
+  const std::string screen = t.screen();
+  std::istringstream rows(screen);
+  std::string row;
+  int y = 0, x = -1;
+  for (; std::getline(rows, row); ++y) {
+    const std::size_t at = row.find("Second part");
+    if (at != std::string::npos) {
+      x = static_cast<int>(at); // in bytes: the frame's glyphs come before it in UTF-8
+      break;
+    }
+  }
+  ASSERT_GE(x, 0) << screen;
+  // The row's text before the entry is the frame's one glyph (3 bytes) and blanks.
+  const int column = x - 2 + 1;
+  t.keys("-l " +
+         shellQuoted("\x1b[<0;" + std::to_string(column) + ";" + std::to_string(y + 1) + "M"));
+  ASSERT_TRUE(waitUntil([&] { return t.screenHolds("Line 31") && !t.screenHolds("Use arrow"); }))
+      << t.screen();
+  EXPECT_EQ(t.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "0 0,1") << "the top line";
+  // The wheel down one notch: three lines on.
+  t.keys("-l " + shellQuoted("\x1b[<65;40;12M"));
+  ASSERT_TRUE(waitUntil([&] { return t.screen().find("\nLine 34") != std::string::npos; }))
+      << t.screen();
+  t.keys("-l " + shellQuoted("\x1b[<64;40;12M\x1b[<64;40;12M"));
+  ASSERT_TRUE(waitUntil([&] { return t.screen().find("\nLine 28") != std::string::npos; }))
+      << t.screen();
+  EXPECT_EQ(t.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "0 0,1");
+  // A search: the hidden cursor stands on the match.
+  t.keys("f");
+  ASSERT_TRUE(waitUntil([&] { return t.screenHolds("Text to find:"); }));
+  t.keys("-l 'Line 45'");
+  t.keys("Enter");
+  ASSERT_TRUE(waitUntil([&] { return t.screenHolds("<G>lobal"); }));
+  t.keys("g");
+  ASSERT_TRUE(waitUntil([&] { return t.screen().find("\nLine 35") != std::string::npos; }))
+      << t.screen();
+  pause();
+  EXPECT_EQ(t.format("#{cursor_flag} #{cursor_x},#{cursor_y}"), "0 0,11") << t.screen();
+  t.keys("q");
+  ASSERT_TRUE(waitUntil([&] { return t.format("#{pane_dead}") == "1" || !t.readerShows(); }));
 }
 
 } // namespace

@@ -214,6 +214,47 @@ TEST(Renderer, OnlyChangesAreSentAndAnUnchangedFrameSendsNothing) {
   EXPECT_FALSE(t.cursorVisible);
 }
 
+// While the cursor is hidden it stands at the focus, where a screen reader looks: moved
+// there once after each frame that drew something, and not moved at all by a frame
+// with nothing new. A shown cursor stands where the program put it, focus or not.
+TEST(Renderer, AHiddenCursorStandsAtTheFocusWithoutNeedlessMoves) {
+  Screen s(25);
+  s.text(1, 0, "Top line of the page", 0x07);
+  ScreenRenderer r(xtermCaps(), 25);
+  Terminal t(25, 80);
+  r.setFocus(1, 0);
+  t.feed(r.frame(s.memory.data(), s.video));
+  EXPECT_FALSE(t.cursorVisible);
+  EXPECT_EQ(t.cursor().row, 1);
+  EXPECT_EQ(t.cursor().col, 0);
+  EXPECT_EQ(r.frame(s.memory.data(), s.video), "") << "nothing changed, nothing sent";
+  // A change elsewhere: drawn, then the cursor back at the focus with one move.
+  s.text(24, 5, "42", 0x70);
+  std::string bytes = r.frame(s.memory.data(), s.video);
+  t.feed(bytes);
+  EXPECT_EQ(t.cursor().row, 1);
+  EXPECT_EQ(t.cursor().col, 0);
+  EXPECT_EQ(bytes.size() - bytes.find("42") - 2, std::string("\x1b[2H").size())
+      << testing::PrintToString(bytes);
+  // The focus moves (a search match): only the move is sent.
+  r.setFocus(11, 30);
+  bytes = r.frame(s.memory.data(), s.video);
+  t.feed(bytes);
+  EXPECT_EQ(t.cursor().row, 11);
+  EXPECT_EQ(t.cursor().col, 30);
+  EXPECT_LE(bytes.size(), 8u) << testing::PrintToString(bytes);
+  EXPECT_EQ(r.frame(s.memory.data(), s.video), "");
+  // Shown, the cursor stands where the program put it.
+  s.video.cursorStart = 6;
+  s.video.cursorEnd = 7;
+  s.video.cursorRow = 24;
+  s.video.cursorColumn = 50;
+  t.feed(r.frame(s.memory.data(), s.video));
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursor().row, 24);
+  EXPECT_EQ(t.cursor().col, 50);
+}
+
 TEST(Renderer, ConsoleScrollIsATerminalScrollOfOneLine) {
   Screen s(25);
   for (int row = 1; row < 24; ++row)
