@@ -1,6 +1,7 @@
 // Code page 437, the PC character set: every byte as its glyph.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 extern const char32_t Cp437ToUnicode[256];
@@ -24,3 +25,7 @@ inline void appendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+// Exported text for today's editors (OCTAVO_EXPORT=utf-8): the PC character as the
+// glyph the screen shows, appended as UTF-8 (a GlyphEncoder, platform/dos_files.h).
+void appendCp437Glyph(std::uint8_t byte, std::string& text);

@@ -16,11 +16,6 @@
 #include "reader/startup.h"
 
 namespace {
-// Exported text for today's editors: each PC character as the glyph the screen shows.
-void appendGlyph(std::uint8_t byte, std::string& text) {
-  appendUtf8(text, Cp437ToUnicode[byte]);
-}
-
 int fail(const char* program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program, message.c_str());
   return 2;
@@ -40,7 +35,7 @@ int main(int argc, char** argv) {
     return fail(argv[0], error);
   machineReset(config);
   useXdgStateFolder();
-  if (config.exportUtf8) dosSetTextGlyphs(appendGlyph);
+  if (config.exportUtf8) dosSetTextGlyphs(appendCp437Glyph);
   runtimeSetArguments(argc, argv);
   if (script) {
     if (!keys.empty() && keys[0] == '@' && !readKeyScript(keys.substr(1), keys, error))

@@ -12,12 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/device_write.h"
+#include "platform/dos_file_writes.h"
 #include "platform/runtime.h"
 
 namespace {
-
-GlyphEncoder textGlyphs = nullptr;
 
 // The ordinary files being written and not yet closed or discarded: a new file, or
 // the hidden file beside the one it is to replace. However the program ends before
@@ -58,16 +56,6 @@ int noteUnfinished(const DosFile& file, bool beside) {
 void finished(DosFile& file) {
   if (file.unfinishedSlot >= 0) unfinished[file.unfinishedSlot].used = 0;
   file.unfinishedSlot = -1;
-}
-
-constexpr std::uint8_t Cr = 0x0D, Lf = 0x0A;
-
-bool flush(DosFile& file) {
-  if (file.buffered == 0) return !file.failed;
-  const bool ok = writeToDevice(file.handle, file.buffer, file.buffered);
-  file.buffered = 0;
-  if (!ok) file.failed = true;
-  return ok;
 }
 
 // Opens without waiting (O_NONBLOCK), which also keeps later writes from waiting for
@@ -117,42 +105,6 @@ void noteIdentity(DosFile& file) {
   file.inode = static_cast<std::uint64_t>(st.st_ino);
 }
 
-// Hands bytes to the file through its buffer, or straight to it without one.
-bool putBytes(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
-  if (!file.buffer || file.bufferSize == 0) {
-    const bool ok = writeToDevice(file.handle, bytes, count);
-    if (!ok) file.failed = true;
-    return ok;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (file.buffered == file.bufferSize && !flush(file)) return false;
-    file.buffer[file.buffered++] = bytes[i];
-  }
-  return true;
-}
-
-// The bytes as text for today's editors. A line of the PC's text never holds a CR,
-// so a CR is a line end when an LF follows it; any other LF is a character.
-std::string asText(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
-  std::string text;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t b = bytes[i];
-    if (file.pendingCr) {
-      file.pendingCr = false;
-      if (b == Lf) {
-        text += '\n';
-        continue;
-      }
-      file.glyphs(Cr, text);
-    }
-    if (b == Cr)
-      file.pendingCr = true;
-    else
-      file.glyphs(b, text);
-  }
-  return text;
-}
-
 } // namespace
 
 bool dosOpenRead(const char* name, DosFile& file) {
@@ -176,7 +128,7 @@ bool dosExists(const char* name) {
 
 bool dosCreate(const char* name, DosFile& file) {
   file = DosFile{};
-  file.glyphs = textGlyphs;
+  file.glyphs = dosTextGlyphs();
   struct stat st {};
   if (::stat(name, &st) == 0 && S_ISREG(st.st_mode)) {
     // An ordinary file stays as it is until the new one is complete. It must be one
@@ -208,40 +160,15 @@ bool dosCreate(const char* name, DosFile& file) {
   return true;
 }
 
-void dosSetTextGlyphs(GlyphEncoder glyphs) {
-  textGlyphs = glyphs;
-}
-
 void resetFiles() {
-  textGlyphs = nullptr;
+  dosSetTextGlyphs(nullptr);
   for (Unfinished& u : unfinished) u.used = 0;
   exitHandlerAdded = false;
 }
 
-void dosSetBuffer(DosFile& file, std::uint8_t* buffer, std::size_t size) {
-  file.buffer = buffer;
-  file.bufferSize = size;
-  file.buffered = 0;
-}
-
-bool dosWrite(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
-  if (file.handle < 0) return false;
-  if (!file.glyphs) return putBytes(file, bytes, count);
-  const std::string text = asText(file, bytes, count);
-  return putBytes(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-}
-
 bool dosClose(DosFile& file) {
   if (file.handle < 0) return false;
-  if (file.pendingCr) {
-    // A CR that no LF followed is a character of the text.
-    std::string text;
-    file.glyphs(Cr, text);
-    file.pendingCr = false;
-    putBytes(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-  }
-  if (file.buffer) flush(file);
-  bool ok = !file.failed;
+  bool ok = dosFinishWrites(file);
   if (!file.replaces.empty() && ::fsync(file.handle) != 0) ok = false;
   if (::close(file.handle) != 0) ok = false;
   file.handle = -1;

@@ -27,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view SpoolerPrefix = "cups:";
-constexpr Clock::duration DefaultIdle = std::chrono::seconds(5);
+constexpr Clock::duration DefaultIdle = PrinterDefaultIdle;
 constexpr std::uint8_t PrinterReady = PrinterNotBusy | PrinterSelected;
 constexpr std::uint8_t PrinterOffLine = PrinterNotBusy; // not selected
 constexpr unsigned UsbPrinterMajor = 180;               // the usblp driver's devices
@@ -215,21 +215,6 @@ void printerIdleCheck(std::chrono::steady_clock::time_point now) {
 
 bool printerJobOpen() {
   return port.job.fd >= 0;
-}
-
-bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string& error) {
-  idle = DefaultIdle;
-  double seconds = 0;
-  switch (readNumber(SettingName::PrinterIdle, seconds, error)) {
-  case SettingRead::Unset:
-    return true;
-  case SettingRead::Taken:
-    idle = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    return true;
-  case SettingRead::Refused:
-    break;
-  }
-  return false;
 }
 
 std::uint8_t pcStatusFromLinux(int status, bool usb) {

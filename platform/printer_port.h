@@ -43,6 +43,8 @@ void printerIdleCheck(std::chrono::steady_clock::time_point now);
 // A spooler job has been written to and not yet ended.
 bool printerJobOpen();
 
+constexpr std::chrono::seconds PrinterDefaultIdle{5};
+
 // Reads OCTAVO_PRINTER_IDLE: seconds, a whole or decimal number from 1 to 86400
 // (default 5; platform/settings.h). On a bad value, writes a message to `error` and returns false.
 bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string& error);

@@ -73,12 +73,6 @@ void printerIdleCheck(std::chrono::steady_clock::time_point now) {
   if (!job.empty() && now - lastWrite >= JobPause) endJob();
 }
 
-// The page has no spooler to time out and sets no OCTAVO_PRINTER_IDLE: the default.
-bool printerIdleFromEnvironment(std::chrono::steady_clock::duration& idle, std::string&) {
-  idle = std::chrono::seconds(5);
-  return true;
-}
-
 bool printerJobOpen() {
   return !job.empty();
 }

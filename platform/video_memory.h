@@ -54,4 +54,5 @@ void setBlinkFromModeRegister(bool blink);
 
 // The whole of video memory, for the host that shows it.
 const std::uint8_t* videoMemory();
+int videoRows(); // text rows of the emulated screen
 std::uint8_t* videoMemoryForTests();

@@ -13,14 +13,6 @@
 #include "platform/runtime.h"
 #include "reader/startup.h"
 
-namespace {
-// Exported text for today's editors (OCTAVO_EXPORT=utf-8): each PC character as the
-// glyph the screen shows, as the native program writes it.
-void appendGlyph(std::uint8_t byte, std::string& text) {
-  appendUtf8(text, Cp437ToUnicode[byte]);
-}
-} // namespace
-
 int main(int argc, char** argv) {
   std::string error;
   MachineConfig config;
@@ -29,7 +21,7 @@ int main(int argc, char** argv) {
     return 2; // as the native program's exit code; the page has the message
   }
   machineReset(config);
-  if (config.exportUtf8) dosSetTextGlyphs(appendGlyph);
+  if (config.exportUtf8) dosSetTextGlyphs(appendCp437Glyph);
   runtimeSetArguments(argc, argv);
   webHostInstall();
   runProgram();
