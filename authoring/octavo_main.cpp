@@ -51,23 +51,52 @@ std::string selfPath() {
 }
 
 // The reader program the book goes into: the one named on the command line, else the
-// one carried inside octavo, else octavo-reader beside octavo.
-bool readerProgram(ToolFiles& files, const std::string& path, std::vector<std::uint8_t>& program,
-                   std::string& error) {
+// one octavo carries for the edition, else one beside octavo (octavo-reader for the
+// machine's own, octavo-reader-EDITION with its suffix for another, as a package may
+// install them).
+bool readerProgram(ToolFiles& files, const std::string& path, const ReaderEdition& edition,
+                   std::vector<std::uint8_t>& program, std::string& error) {
   if (!path.empty()) return files.read(path, "the reader program", ProgramLimit, program, error);
-  if (embeddedReaderSize() > 0) {
-    program.assign(embeddedReader(), embeddedReader() + embeddedReaderSize());
+  if (edition.size > 0) {
+    program.assign(edition.image, edition.image + edition.size);
     return true;
   }
+  const bool native = &edition == &nativeReaderEdition();
+  const std::string name =
+      native ? std::string("octavo-reader")
+             : "octavo-reader-" + std::string(edition.name) + std::string(edition.suffix);
   const std::string self = selfPath();
   if (!self.empty()) {
-    const std::string beside = self.substr(0, self.rfind('/') + 1) + "octavo-reader";
+    const std::string beside = self.substr(0, self.rfind('/') + 1) + name;
     if (access(beside.c_str(), F_OK) == 0)
       return files.read(beside, "the reader program", ProgramLimit, program, error);
   }
-  error = "no reader program: this octavo carries none and there is no octavo-reader beside it "
-          "(use --reader)";
+  error = "no " + std::string(edition.name) + " reader program: this octavo carries none (" +
+          std::string(edition.missing) + ") and there is no " + name + " beside it (use --reader)";
   return false;
+}
+
+// The name of a book for the edition: its suffix added where the name lacks it
+// (novel becomes novel.exe for Windows; Novel.EXE stays as it is).
+std::string withEditionSuffix(const std::string& out, const ReaderEdition& edition) {
+  const std::string suffix(edition.suffix);
+  if (suffix.empty() || out.size() < suffix.size()) return out + suffix;
+  const std::string end = out.substr(out.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i]) return out + suffix;
+  return out;
+}
+
+// Which systems this octavo writes books for, for --version.
+std::string editionListing() {
+  std::string text;
+  for (const ReaderEdition& e : readerEditions()) {
+    text += "  " + std::string(e.name);
+    if (&e == &nativeReaderEdition()) text += " (this machine's, the default)";
+    text += e.size > 0 ? ": carried" : ": not carried: " + std::string(e.missing);
+    text += "\n";
+  }
+  return "Books for (--for):\n" + text;
 }
 
 // How a source is read: its format and, for plain text, its title and headings.
@@ -251,14 +280,14 @@ int addWebBook(ToolFiles& files, const BookBlocks& blocks, const std::string& re
   return ExitDone;
 }
 
-// Takes the book out as an output of files: the book executable, the reader with the
-// blocks, or with web the web book (one HTML file).
+// Takes the book out as an output of files: the book executable, the edition's reader
+// with the blocks, or with web the web book (one HTML file).
 int addBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
-            const std::string& out, bool web) {
+            const std::string& out, bool web, const ReaderEdition& edition) {
   if (web) return addWebBook(files, blocks, readerPath, out);
   std::vector<std::uint8_t> program;
   std::string error;
-  if (!readerProgram(files, readerPath, program, error)) return fail(ExitUsage, error);
+  if (!readerProgram(files, readerPath, edition, program, error)) return fail(ExitUsage, error);
   if (!writeBlocksIntoProgram(program, blocks, error)) return fail(ExitUsage, error);
   if (!files.addOutput(out, "the book executable", std::move(program), true, error))
     return fail(ExitUsage, error);
@@ -266,8 +295,8 @@ int addBook(ToolFiles& files, const BookBlocks& blocks, const std::string& reade
 }
 
 int writeBook(ToolFiles& files, const BookBlocks& blocks, const std::string& readerPath,
-              const std::string& out, bool web) {
-  if (const int rc = addBook(files, blocks, readerPath, out, web)) return rc;
+              const std::string& out, bool web, const ReaderEdition& edition) {
+  if (const int rc = addBook(files, blocks, readerPath, out, web, edition)) return rc;
   std::string error;
   if (!files.writeAll(error)) return fail(ExitUsage, error);
   return ExitDone;
@@ -320,9 +349,12 @@ static int runOctavo(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Print the help of every command");
   app.set_version_flag("--version",
-                       "octavo " OCTAVO_VERSION "\nMIT licence; `octavo licences` lists what the "
-                       "programs carry and what their licences ask",
-                       "Print octavo's version and licence");
+                       "octavo " OCTAVO_VERSION "
+MIT licence; `octavo licences` lists what the "
+                       "programs carry and what their licences ask
+" +
+                           editionListing(),
+                       "Print octavo's version, its licence and the systems it writes books for");
 
   std::string source, out, header, text, reader, file;
   bool force = false;
@@ -370,9 +402,19 @@ static int runOctavo(int argc, char** argv) {
   build->add_option("--reader", reader,
                     "Use this reader program (with --web: this reader page) instead of the one "
                     "octavo carries");
-  build->add_flag("--web", web,
-                  "Write a web book: one HTML file that reads the book in a browser, offline "
-                  "(without -o: the source's name with .html)");
+  auto* buildWeb =
+      build->add_flag("--web", web,
+                      "Write a web book: one HTML file that reads the book in a browser, offline "
+                      "(without -o: the source's name with .html)");
+  std::string system(nativeReaderEdition().name);
+  std::vector<std::string> editionNames;
+  for (const ReaderEdition& e : readerEditions()) editionNames.emplace_back(e.name);
+  const std::string forHelp = "The system the book executable is for: windows-x86_64 (a "
+                              ".exe), linux-arm64 or linux-x86_64 (default: this machine's, " +
+                              system + ")";
+  build->add_option("--for", system, forHelp)
+      ->check(CLI::IsMember(editionNames))
+      ->excludes(buildWeb);
   build->add_flag("--strict", reading.options.strict,
                   "Refuse the source on any warning, such as a character's stand-in");
   build->footer(BookSourceFormatHelp);
@@ -392,7 +434,9 @@ static int runOctavo(int argc, char** argv) {
       ->required();
   link->add_option("-o,--output", out, "The book executable to write")->required();
   link->add_option("--reader", reader, "Use this reader program instead of the one octavo carries");
-  link->add_flag("--web", web, "Write a web book (one HTML file) instead of an executable");
+  auto* linkWeb =
+      link->add_flag("--web", web, "Write a web book (one HTML file) instead of an executable");
+  link->add_option("--for", system, forHelp)->check(CLI::IsMember(editionNames))->excludes(linkWeb);
   link->add_flag("--force", force,
                  "Link blocks that break the format too (for testing the reader)");
   link->footer(
@@ -453,8 +497,10 @@ static int runOctavo(int argc, char** argv) {
   BookBlocks bb;
   ToolFiles files;
   files.remember(selfPath(), "the octavo program");
+  const ReaderEdition& edition = *findReaderEdition(system);
   if (*build) {
-    if (out.empty()) out = bookNameBeside(source, web ? ".html" : "");
+    if (!out.empty() && !web) out = withEditionSuffix(out, edition);
+    if (out.empty()) out = bookNameBeside(source, web ? ".html" : std::string(edition.suffix));
     if (out.empty() && source == "-")
       return fail(ExitUsage, "a book read from standard input needs a name given with -o");
     if (out.empty())
@@ -463,7 +509,7 @@ static int runOctavo(int argc, char** argv) {
     reading.options.oneVolume = !inVolumes;
     if (!inVolumes) {
       if (const int rc = sourceToBlocks(files, source, reading, bb)) return rc;
-      return writeBook(files, bb, reader, out, web);
+      return writeBook(files, bb, reader, out, web, edition);
     }
     SourceBook book;
     if (const int rc = readSource(files, source, reading, book)) return rc;
@@ -473,9 +519,10 @@ static int runOctavo(int argc, char** argv) {
     std::vector<BookBlocks> built(volumes.size());
     for (std::size_t v = 0; v < volumes.size(); ++v)
       if (!buildBlocks(volumes[v], built[v], error)) return fail(ExitLimit, source + ": " + error);
-    if (volumes.size() == 1) return writeBook(files, built[0], reader, out, web); // it fits in one
+    if (volumes.size() == 1)
+      return writeBook(files, built[0], reader, out, web, edition); // it fits in one
     for (std::size_t v = 0; v < volumes.size(); ++v)
-      if (const int rc = addBook(files, built[v], reader, volumeFileName(out, v + 1), web))
+      if (const int rc = addBook(files, built[v], reader, volumeFileName(out, v + 1), web, edition))
         return rc;
     if (!files.writeAll(error)) return fail(ExitUsage, error); // every volume or none
     writeStandardOutput((source == "-" ? std::string("stdin") : source) + ": " +
@@ -493,7 +540,7 @@ static int runOctavo(int argc, char** argv) {
     printReport(header, report);
     if (!report.faults.empty() && !force)
       return fail(ExitLimit, "not linked: the blocks break the book format");
-    return writeBook(files, bb, reader, out, web);
+    return writeBook(files, bb, reader, web ? out : withEditionSuffix(out, edition), web, edition);
   }
   if (*extract) {
     std::vector<std::uint8_t> program;

@@ -324,8 +324,9 @@ bool splitIntoVolumes(const SourceBook& book, const std::string& out,
 
 std::string volumeFileName(const std::string& out, std::size_t k) {
   const std::string number = "-" + std::to_string(k);
-  const std::string page = ".html";
-  if (out.size() > page.size() && out.ends_with(page))
-    return out.substr(0, out.size() - page.size()) + number + page;
+  // A web book's and a Windows book's ending stays at the end.
+  for (const std::string_view kept : {".html", ".exe"})
+    if (out.size() > kept.size() && out.ends_with(kept))
+      return out.substr(0, out.size() - kept.size()) + number + std::string(kept);
   return out + number;
 }

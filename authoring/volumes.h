@@ -24,5 +24,5 @@ bool splitIntoVolumes(const SourceBook& book, const std::string& out,
                       std::vector<BookSpec>& volumes, std::string& why);
 
 // The file of volume k (from 1) of a book written as out: novel-1, novel-2 ...;
-// before the extension for a page: novel-1.html.
+// before the extension for a page or a Windows book: novel-1.html, novel-1.exe.
 std::string volumeFileName(const std::string& out, std::size_t k);

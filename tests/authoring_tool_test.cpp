@@ -598,6 +598,19 @@ TEST_F(OctavoTool, LicencesNameEveryLibraryTheProgramsCarry) {
   EXPECT_NE(copyright.find("License: Expat"), std::string::npos);
 }
 
+TEST_F(OctavoTool, VersionIsTheProjectsVersionWithTheSystemsItWritesBooksFor) {
+  const CommandRun r = run(tool("--version"));
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string windows = OCTAVO_WINDOWS_READER_CARRIED ? "  windows-x86_64: carried\n"
+                                                            : "  windows-x86_64: not carried: ";
+  EXPECT_NE(r.output.find("Books for (--for):\n"
+                          "  linux-x86_64 (this machine's, the default): carried\n"
+                          "  linux-arm64: "),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(windows), std::string::npos) << r.output;
+}
+
 // --- the checks, one broken invariant at a time --------------------------------------
 
 BookBlocks soundBlocks() {

@@ -12,14 +12,15 @@ _octavo() {
   case "$prev" in
     -o | --output | --header | --text | --reader) _filedir; return ;;
     --from) COMPREPLY=($(compgen -W "markdown text html docx odt epub rst latex org rtf fb2 ipynb docbook mediawiki commonmark gfm" -- "$cur")); return ;;
+    --for) COMPREPLY=($(compgen -W "linux-x86_64 linux-arm64 windows-x86_64" -- "$cur")); return ;;
     --title | --info | --heading) return ;;
   esac
   local options
   case "$command" in
     "") options="--help --help-all --version" ;;
-    build) options="-o --output --from --title --info --heading --volumes --web --reader --strict --help" ;;
+    build) options="-o --output --from --title --info --heading --volumes --web --for --reader --strict --help" ;;
     blocks) options="--header --text --strict --help" ;;
-    link) options="--header --text -o --output --web --reader --force --help" ;;
+    link) options="--header --text -o --output --web --for --reader --force --help" ;;
     extract) options="--source --header --text --help" ;;
     check) options="--header --text --help" ;;
     dict | licences) options="--help" ;;
