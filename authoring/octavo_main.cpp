@@ -349,10 +349,8 @@ static int runOctavo(int argc, char** argv) {
   app.require_subcommand(1);
   app.set_help_all_flag("--help-all", "Print the help of every command");
   app.set_version_flag("--version",
-                       "octavo " OCTAVO_VERSION "
-MIT licence; `octavo licences` lists what the "
-                       "programs carry and what their licences ask
-" +
+                       "octavo " OCTAVO_VERSION "\nMIT licence; `octavo licences` lists what the "
+                       "programs carry and what their licences ask\n" +
                            editionListing(),
                        "Print octavo's version, its licence and the systems it writes books for");
 
