@@ -69,6 +69,12 @@ Clock::time_point lastLook;
 bool framePending = false;
 std::string consoleTail; // what the console wrote since the program last waited
 
+// The user's window as it was: put back on leaving, over the user's own buffer, for a
+// console that shares one buffer among all (Wine's, in a terminal, does).
+std::vector<CHAR_INFO> userCells;
+SMALL_RECT userWindow{};
+COORD userCursor{};
+
 // --- Cells ---------------------------------------------------------------------------
 
 // The console attribute that shows a PC attribute: the same bits, but no blinking
@@ -170,7 +176,31 @@ void placeCursor() {
 
 // --- Entering and leaving ----------------------------------------------------------
 
+void keepUserScreen() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(userScreen, &info)) return;
+  userWindow = info.srWindow;
+  userCursor = info.dwCursorPosition;
+  const COORD size{static_cast<SHORT>(userWindow.Right - userWindow.Left + 1),
+                   static_cast<SHORT>(userWindow.Bottom - userWindow.Top + 1)};
+  userCells.assign(static_cast<std::size_t>(size.X) * static_cast<std::size_t>(size.Y),
+                   CHAR_INFO{});
+  SMALL_RECT rect = userWindow;
+  if (!ReadConsoleOutputW(userScreen, userCells.data(), size, COORD{0, 0}, &rect))
+    userCells.clear();
+}
+
+void restoreUserScreen() {
+  if (userCells.empty()) return;
+  const COORD size{static_cast<SHORT>(userWindow.Right - userWindow.Left + 1),
+                   static_cast<SHORT>(userWindow.Bottom - userWindow.Top + 1)};
+  SMALL_RECT rect = userWindow;
+  WriteConsoleOutputW(userScreen, userCells.data(), size, COORD{0, 0}, &rect);
+  SetConsoleCursorPosition(userScreen, userCursor);
+}
+
 bool enterConsole(std::string& error) {
+  keepUserScreen();
   screen =
       CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -192,6 +222,7 @@ bool enterConsole(std::string& error) {
 void leaveConsole() {
   if (InterlockedExchange(&active, 0) == 0) return;
   SetConsoleActiveScreenBuffer(userScreen);
+  restoreUserScreen();
   SetConsoleMode(userScreen, userOutMode);
   SetConsoleMode(in, userInMode);
 }
@@ -407,6 +438,9 @@ bool consoleHostInstall(std::string& error) {
   }
   mono = machineConfig().adapter == Adapter::Mono;
   if (!enterConsole(error)) return false;
+  // Ctrl-C is the book's even where a parent process chose to ignore it (a flag that
+  // children inherit).
+  SetConsoleCtrlHandler(nullptr, FALSE);
   SetConsoleCtrlHandler(onControl, TRUE);
   SetUnhandledExceptionFilter(onCrash);
   std::atexit(leaveAtExit);
