@@ -7,9 +7,12 @@
 #
 # An edition is a row: its name (as --for takes it), the preset that builds it, the
 # compiler it needs and the Debian package that has it, the reader the build makes,
-# and the suffix a book's file name takes.
+# the suffix a book's file name takes, and a library archive it needs besides the
+# compiler's with its package ("-" for none). The ARM reader takes the terminal
+# library from the arm64 side of a multiarch machine.
 set(OCTAVO_CROSS_EDITIONS
-    "windows-x86_64|windows|x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix|bin/octavo-reader.exe|.exe")
+    "windows-x86_64|windows|x86_64-w64-mingw32-g++-posix|g++-mingw-w64-x86-64-posix|bin/octavo-reader.exe|.exe|-|-"
+    "linux-arm64|linux-arm64|aarch64-linux-gnu-g++|g++-aarch64-linux-gnu|embedded/octavo-reader||/usr/lib/aarch64-linux-gnu/libtinfo.a|libncurses-dev:arm64")
 option(OCTAVO_CROSS_READERS "Build the readers for other systems where their compilers are installed" ON)
 
 # The native edition: the reader of this build.
@@ -34,6 +37,8 @@ foreach(row ${OCTAVO_CROSS_EDITIONS})
   list(GET fields 3 package)
   list(GET fields 4 file)
   list(GET fields 5 suffix)
+  list(GET fields 6 archive)
+  list(GET fields 7 archivePackage)
   if(edition STREQUAL OCTAVO_NATIVE_EDITION)
     continue()
   endif()
@@ -46,6 +51,11 @@ foreach(row ${OCTAVO_CROSS_EDITIONS})
   if(NOT ${found})
     message(STATUS "The ${edition} reader is not built: missing ${package}")
     list(APPEND OCTAVO_LEFT_OUT_READERS "${edition}|${package} was not installed where this octavo was built")
+    continue()
+  endif()
+  if(NOT archive STREQUAL "-" AND NOT EXISTS ${archive})
+    message(STATUS "The ${edition} reader is not built: missing ${archivePackage}")
+    list(APPEND OCTAVO_LEFT_OUT_READERS "${edition}|${archivePackage} was not installed where this octavo was built")
     continue()
   endif()
   set(build ${CMAKE_BINARY_DIR}/reader-${edition})

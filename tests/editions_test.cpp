@@ -134,14 +134,16 @@ TEST(EditionsRefused, ASystemWithoutItsReaderOrWithWebIsRefusedWithAMessage) {
   const CommandRun unknown = runCommand(tool("build " + dir.at("two.md") + " --for dos"));
   EXPECT_EQ(unknown.exitCode, 2);
   EXPECT_TRUE(contains(unknown.output, "--for: dos not in {")) << unknown.output;
-  // This build makes no ARM reader: the book is not written, and octavo says why.
-  const CommandRun arm =
-      runCommand(tool("build " + dir.at("two.md") + " --for linux-arm64 -o " + dir.at("arm")));
-  EXPECT_EQ(arm.exitCode, 2);
-  EXPECT_EQ(arm.output, "octavo: no linux-arm64 reader program: this octavo carries none (the "
-                        "build of this octavo makes no reader for it) and there is no "
-                        "octavo-reader-linux-arm64 beside it (use --reader)\n");
-  EXPECT_FALSE(fs::exists(dir.at("arm")));
+  // Where this build makes no ARM reader the book is not written, and octavo says why.
+  if (!OCTAVO_ARM_READER_CARRIED) {
+    const CommandRun arm =
+        runCommand(tool("build " + dir.at("two.md") + " --for linux-arm64 -o " + dir.at("arm")));
+    EXPECT_EQ(arm.exitCode, 2);
+    EXPECT_TRUE(contains(arm.output, "octavo: no linux-arm64 reader program: this octavo carries "
+                                     "none ("))
+        << arm.output;
+    EXPECT_FALSE(fs::exists(dir.at("arm")));
+  }
 }
 
 } // namespace
