@@ -256,6 +256,7 @@ def main():
     wine_env = [("WINEPREFIX", prefix), ("WINEDEBUG", "-all"), ("PATH", path)]
     environment = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", PATH=path)
     tmux = Tmux(work)
+    passed = False
     try:
         start = time.time()
         made = subprocess.run(["wineboot", "-i"], env=environment, capture_output=True)
@@ -373,10 +374,15 @@ def main():
                 fail("%s: the terminal does not show the user's screen again:\n%s" % (way, shown))
             print("%s: exit code %d, console given back (%s)" % (way, expected, found["after"]))
         print("PASS")
+        passed = True
         return 0
     finally:
         tmux.kill()
         subprocess.run(["wineserver", "-k"], env=environment, capture_output=True)
+        subprocess.run(["wineserver", "-w"], env=environment, capture_output=True)
+        # A Wine prefix is some 700 MB: never kept. After a failure the books' folders
+        # stay for a look (exports, printouts).
+        shutil.rmtree(prefix if not passed else work, ignore_errors=True)
 
 
 if __name__ == "__main__":
