@@ -24,10 +24,10 @@ constexpr char NotKept[] = "Kept only while open: ";
 
 // A bookmark's words in the file: the section's name and the line's first words.
 std::string fileLabel(std::uint16_t line) {
-  const ShortString section = bookmarkSection(line);
-  std::string label(text(section));
-  if (!label.empty()) label += ": ";
-  label += text(bookmarkWords(line, 40));
+  std::string label(text(bookmarkSection(line)));
+  const ShortString words = bookmarkWords(line, 40);
+  if (!label.empty() && words.length > 0) label += ": ";
+  label += text(words);
   return label;
 }
 

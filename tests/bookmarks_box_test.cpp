@@ -155,13 +155,17 @@ TEST(BookmarksBox, KeepsTheInfoBoxColoursAfterAltCAndShowsTheSection) {
   ScratchFolder folder;
   BookSpec book = numberedBook(100);
   book.sections = {{"Opening", 1}, {"The long middle section", 40}};
+  book.lines[44] = ""; // an empty line: no first words
   runWithKeys(book, "Enter Alt-C PgDn PgDn b a Esc q", folder.path);
   const std::vector<KeyWaitSnapshot>& w = keyWaits();
   ASSERT_EQ(w.size(), 8u);
-  // The section column as wide as the menu's items (23), cut to 20.
-  expectBox(w[6], 11, expectedBox({"   45  The long middle sect  Line 45"}), 12);
+  // The section column as wide as the menu's items (23), cut to 20; the file has the
+  // whole name.
+  expectBox(w[6], 11, expectedBox({"   45  The long middle sect"}), 12);
   EXPECT_EQ(w[7].cells, w[4].cells);
   EXPECT_EQ(state.header->colourScheme, 1) << "the page is in the next scheme";
+  EXPECT_EQ(readTextFile(stateFile(folder.path, book)),
+            head(stateFile(folder.path, book)) + "left 45 0\nmark 45 The long middle section\n");
 }
 
 TEST(BookmarksBox, TwentyOnAFiftyRowScreenAndNineteenRowsOfThemOnTwentyFive) {
