@@ -1,11 +1,14 @@
 // The reader's start-up check of its book image (book/book_check.h), which runs at
-// every start: a full text block of long lines, and the most lines a book holds.
+// every start: a full text block of long lines, and the most lines a book holds. Also
+// the book's identity (book/book_identity.h), the hash of both blocks that names its
+// record of the place left and the bookmarks, taken at every start too.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/bench_support.h"
 #include "book/book_check.h"
+#include "book/book_identity.h"
 
 namespace {
 
@@ -53,6 +56,14 @@ void BM_CheckMostLines(benchmark::State& st) {
   checkImage(st, mostLines());
 }
 BENCHMARK(BM_CheckMostLines)->Unit(benchmark::kMicrosecond);
+
+void BM_BookIdentity(benchmark::State& st) {
+  const BookBlocks blocks = blocksOf(fullTextBlock());
+  const auto& header = *reinterpret_cast<const BookHeader*>(blocks.header.data());
+  const auto& text = *reinterpret_cast<const TextBlock*>(blocks.text.data());
+  for (auto _ : st) benchmark::DoNotOptimize(bookIdentity(header, text));
+}
+BENCHMARK(BM_BookIdentity)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "book/book_header.h"
 #include "book/text_block.h"
 
-// The 64-bit FNV-1a hash of the header block followed by the text block. Taken before
-// the reader changes the header in memory (menu items, schemes).
+// A 64-bit hash (FNV-1a by eight-byte words, then mixed) of the header block followed
+// by the text block. Taken before the reader changes the header in memory (menu items,
+// schemes).
 std::uint64_t bookIdentity(const BookHeader& header, const TextBlock& text);
