@@ -76,6 +76,10 @@ bool keyboardHasKey() {
   return !entries.empty();
 }
 
+bool keyboardFull() {
+  return entries.size() >= KeyboardBufferSize;
+}
+
 bool keyboardHolds(PcKey key) {
   for (const Entry& e : entries)
     if (!e.isPaste && e.key.character == key.character && e.key.scan == key.scan) return true;

@@ -34,6 +34,9 @@ void keyboardTakePastes(bool on);
 ScreenPoint keyboardClickPoint();
 
 bool keyboardHasKey();
+// Whether a key pushed now would be dropped: a host whose keys come from a queue of its
+// own (the browser page's) leaves them there until there is room.
+bool keyboardFull();
 // Whether the key is among those waiting, without taking any.
 bool keyboardHolds(PcKey key);
 PcKey keyboardPop();

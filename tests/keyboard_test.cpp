@@ -30,12 +30,14 @@ TEST(KeyboardBuffer, HoldsFifteenKeysAndDropsTheRestWithABell) {
   resetWithBellCount();
   for (int k = 0; k < 15; ++k) EXPECT_TRUE(keyboardPush({static_cast<std::uint8_t>('a' + k), 0}));
   EXPECT_EQ(bells, 0);
+  EXPECT_TRUE(keyboardFull());
   EXPECT_FALSE(keyboardPush({'z', 44}));
   EXPECT_FALSE(keyboardPushPaste("text"));
   EXPECT_FALSE(keyboardPushClick({5, 5}));
   EXPECT_EQ(bells, 3);
   for (int k = 0; k < 15; ++k) EXPECT_EQ(keyboardPop().character, 'a' + k);
   EXPECT_FALSE(keyboardHasKey()) << "the dropped keys are gone, not waiting";
+  EXPECT_FALSE(keyboardFull());
   EXPECT_TRUE(keyboardPush({'z', 44})) << "a place is free again";
 }
 

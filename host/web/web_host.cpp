@@ -67,10 +67,12 @@ std::optional<PcKey> typedCharacter(std::string_view name) {
 }
 
 // Keys the page has received go into the keyboard buffer, each by its name (or its
-// glyph, for a PC character beyond ASCII).
+// glyph, for a PC character beyond ASCII). The buffer holds 15: what the page gave at
+// once beyond that (a long text, a tap's walk) waits in the page's queue until the
+// program has taken keys.
 void takeKeys() {
   char name[32];
-  while (pageTakeKey(name, sizeof name)) {
+  while (!keyboardFull() && pageTakeKey(name, sizeof name)) {
     if (const auto key = keyFromName(name))
       keyboardPush(*key);
     else if (const auto typed = typedCharacter(name))
