@@ -91,6 +91,7 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   // checked where the Markdown puts it into the book.
   r.bodyFirstLine = static_cast<int>(closing) + 2;
   r.scanCharacters(r.bodyFirstLine, static_cast<int>(r.lines.size()), true);
+  r.unwrapPandocBlocks(r.bodyFirstLine);
   std::string body;
   for (std::size_t k = closing + 1; k < r.lines.size(); ++k) (body += r.lines[k]) += '\n';
   // GitHub's extensions: pipe tables, ~~strikethrough~~ (two tildes; one is text),

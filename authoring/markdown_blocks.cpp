@@ -59,12 +59,21 @@ const char* SourceReader::blankChars() const {
 // that the Markdown takes away (a link or footnote definition).
 int SourceReader::blankLinesBetween(int prevEnd, int nextStart) const {
   int blanks = 0;
+  bool blankAfter = false, takenSince = false;
   for (int l = nextStart - 1; l > prevEnd; --l) {
     if (l < 1 || l > static_cast<int>(lines.size())) continue;
+    // A line taken out (a fenced div's) is no line of the book; blank lines on both
+    // sides of it are one gap, as they would be without it.
+    if (takenAway[static_cast<std::size_t>(l - 1)]) {
+      takenSince = true;
+      continue;
+    }
     // In a quotation, a line of nothing but its ">" marks is blank too.
     const std::string_view s = lines[static_cast<std::size_t>(l - 1)];
     if (s.find_first_not_of(blankChars()) != std::string_view::npos) break;
-    ++blanks;
+    if (!(blankAfter && takenSince)) ++blanks;
+    blankAfter = true;
+    takenSince = false;
   }
   return blanks;
 }
@@ -333,7 +342,9 @@ void SourceReader::heading(cmark_node* n, const std::string& first, const std::s
   std::vector<Cell> cells;
   InlineState st;
   int line = start, col = column;
+  markupEnds.clear();
   inlines(n, Style::Plain, 0, 1, cells, st, line, col);
+  unwrapAttributes(cells);
   const HeadingAttributes attributes = headingAttributes(cells, start, column);
   std::string item = trimmedText(cells);
   if (item.empty())

@@ -60,6 +60,7 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
         else
           appendText("]", o.linkStyle, line, column, {}, cells);
       }
+      if (o.link || o.image) markupEnds.push_back(cells.size());
       continue;
     }
     const int nl = cmark_node_get_start_line(n);
@@ -127,6 +128,7 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
         ++skip;
       appendText(literal, here, line, column + skip, src.substr(static_cast<std::size_t>(skip)),
                  cells);
+      markupEnds.push_back(cells.size());
       break;
     }
     case CMARK_NODE_SOFTBREAK: {
@@ -185,6 +187,13 @@ void SourceReader::linkAddress(cmark_node* link, std::size_t from, Style style, 
   if (url.empty() || url == plain || "mailto:" + plain == url || "http://" + plain == url ||
       "https://" + plain == url)
     return;
+  // A place in the document (a converter's table of contents, a heading's own link):
+  // the book has no such addresses.
+  if (url.starts_with('#')) {
+    const int at = cmark_node_get_start_column(link);
+    noted(FragmentLinkNote, line, at > 0 ? at : column);
+    return;
+  }
   // The address as the author wrote it, after the link's text on the same line: its
   // characters have their places there.
   const std::string_view src = sourceLine(line);
@@ -204,7 +213,9 @@ std::vector<Cell> SourceReader::paragraphCells(cmark_node* block, Style style) {
   InlineState st;
   int line = nodeLine(block, 1) + bodyFirstLine - 1;
   int column = cmark_node_get_start_column(block);
+  markupEnds.clear();
   inlines(block, style, style == Style::Plain ? 0 : 1, 1, all, st, line, column);
+  unwrapAttributes(all);
   if (st.underline)
     error(st.underlineLine, st.underlineColumn, "<u> without a </u> in the same paragraph");
   std::vector<Cell> cells;

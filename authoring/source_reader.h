@@ -53,6 +53,14 @@ inline constexpr const char* ImageNote =
 inline constexpr const char* RawHtmlNote =
     "HTML tag left out: a book shows the text around it, not the HTML";
 
+inline constexpr const char* DivNote =
+    "fenced div line (:::) left out: what it wraps reads as without it";
+inline constexpr const char* DefinitionNote =
+    "definition (\":   text\" under its term) set in under its term";
+inline constexpr const char* AttributesNote = "attribute block ({#id .class}) left out";
+inline constexpr const char* FragmentLinkNote =
+    "link to a place in the document (#...) shown as its text alone";
+
 struct SourceReader {
   std::vector<std::string> lines; // source lines without their line ends, in NFC
   int bodyFirstLine = 1;          // file line of the body's first line
@@ -69,8 +77,11 @@ struct SourceReader {
   unsigned width = 76;
   std::vector<OutLine> out;
 
-  int quoteDepth = 0; // quotations around the blocks being read
-  int footnotes = 0;  // footnotes written so far
+  std::vector<std::size_t> markupEnds; // cells of the block being read where a link,
+                                       // an image or a code span ends
+  std::vector<bool> takenAway;         // source lines the reader took out (fenced div lines)
+  int quoteDepth = 0;                  // quotations around the blocks being read
+  int footnotes = 0;                   // footnotes written so far
 
   // Places and messages (source_messages.cpp).
   int charColumn(int line, int byteColumn) const;
@@ -90,6 +101,11 @@ struct SourceReader {
                std::string& codes);
   void appendText(std::string_view text, Style style, int line, int column, std::string_view source,
                   std::vector<Cell>& cells);
+
+  // pandoc's Markdown beyond CommonMark (pandoc_markup.cpp): its blocks unwrapped in
+  // the source lines from firstLine on, its attribute blocks taken out of cells.
+  void unwrapPandocBlocks(int firstLine);
+  void unwrapAttributes(std::vector<Cell>& cells);
 
   // Inline content (markdown_inlines.cpp).
   struct InlineState {

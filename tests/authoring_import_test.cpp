@@ -118,4 +118,49 @@ TEST(ImportReadme, UnderStrictEachKindIsOneError) {
   EXPECT_EQ(p.errors.size(), 2u) << p.messages;
 }
 
+// pandoc's Markdown from a web page (commonmark_x): fenced divs around sections and
+// code, bracketed spans, attribute blocks after headings, spans, code and links, a
+// table-of-contents link to a place in the document, and a definition list.
+const std::string PandocPage = Front + "::: {#introduction .section}\n"
+                                       "# Introduction[]{#chapter-1}\n"
+                                       "\n"
+                                       "Some [important]{.mark} words, and `x = 1`{.python} code.\n"
+                                       "\n"
+                                       "::: {.highlight}\n"
+                                       "    int main() { return 0; }\n"
+                                       ":::\n"
+                                       "\n"
+                                       "See [the start](#introduction){.toc-backref} again.\n"
+                                       ":::\n"
+                                       "\n"
+                                       "Term\n"
+                                       ":   The meaning of the term,\n"
+                                       "    on two lines.\n"
+                                       "\n"
+                                       "    A second paragraph.\n";
+
+TEST(ImportPandoc, DivsSpansAndAttributesAreUnwrappedAndADefinitionIsSetIn) {
+  const Parsed p = parse(PandocPage);
+  ASSERT_TRUE(p.ok) << p.messages;
+  EXPECT_EQ(bookText(p),
+            (std::vector<std::string>{"Introduction", "", "Some important words, and x = 1 code.",
+                                      "", "int main() { return 0; }", "", "See the start again.",
+                                      "", "Term", "    The meaning of the term, on two lines.", "",
+                                      "    A second paragraph."}));
+  EXPECT_EQ(words(joined(bookText(p))),
+            words("Introduction Some important words, and x = 1 code. int main() { return 0; } "
+                  "See the start again. Term The meaning of the term, on two lines. A second "
+                  "paragraph."));
+  EXPECT_EQ(p.book.spec.sections.size(), 1u);
+  EXPECT_EQ(p.book.spec.sections[0].menuItem, "Introduction");
+  EXPECT_EQ(p.messages,
+            "b.md:4:1: warning: 4 \xC3\x97 fenced div line (:::) left out: what it wraps reads as "
+            "without it\n"
+            "b.md:5:17: warning: 4 \xC3\x97 attribute block ({#id .class}) left out\n"
+            "b.md:13:5: warning: 1 \xC3\x97 link to a place in the document (#...) shown as its "
+            "text alone\n"
+            "b.md:17:1: warning: 1 \xC3\x97 definition (\":   text\" under its term) set in under "
+            "its term\n");
+}
+
 } // namespace
