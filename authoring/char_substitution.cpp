@@ -89,6 +89,15 @@ constexpr StandIn StandIns[] = {
     {0x00FE, "th"},
 };
 
+// Marks that show nothing and change no letter: variation selectors (the U+FE0E that
+// pandoc writes after its footnote arrow), direction marks, invisible operators, the
+// combining grapheme joiner. A book leaves them out.
+bool invisibleMark(char32_t cp) {
+  return (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF) || cp == 0x200E ||
+         cp == 0x200F || cp == 0x061C || (cp >= 0x2061 && cp <= 0x2064) || cp == 0x034F ||
+         cp == 0x180E;
+}
+
 // Marks the PC lacks on a letter, and the nearest one it has (ő as ö, ű as ü).
 constexpr char32_t NearestMarks[][2] = {{0x030B, 0x0308}};
 
@@ -133,12 +142,21 @@ char32_t compose(char32_t letter, char32_t mark) {
 
 // A letter with marks: the letter with the nearest of its marks the PC has, else the
 // bare letter.
-bool letterStandIn(char32_t cp, std::string& standIn) {
+bool letterStandIn(char32_t cp, std::string& standIn, LetterGroup& group) {
   utf8proc_int32_t parts[32];
   const int n = decompose(cp, false, parts);
   const auto letter = static_cast<char32_t>(n > 1 ? parts[0] : 0);
   std::uint8_t code = 0;
-  if (!letter || !isLetter(letter) || !storable(letter, code)) return false;
+  if (!letter || !isLetter(letter)) return false;
+  if (!storable(letter, code)) {
+    // A Greek or Cyrillic letter with marks (ή, ї): the letter's own stand-in.
+    const char* bare = alphabetStandIn(letter, group);
+    for (int k = 1; k < n && bare; ++k)
+      if (!isMark(static_cast<char32_t>(parts[k]))) bare = nullptr;
+    if (!bare) return false;
+    standIn = bare;
+    return true;
+  }
   for (int k = 1; k < n; ++k) {
     if (!isMark(static_cast<char32_t>(parts[k]))) return false;
     char32_t mark = static_cast<char32_t>(parts[k]);
@@ -164,9 +182,10 @@ bool compatibilityStandIn(char32_t cp, std::string& standIn) {
     const auto part = static_cast<char32_t>(parts[k]);
     std::uint8_t code = 0;
     std::string letter;
+    LetterGroup group = LetterGroup::None;
     if (storable(part, code))
       s += static_cast<char>(code);
-    else if (letterStandIn(part, letter))
+    else if (letterStandIn(part, letter, group))
       s += letter;
     else
       return false;
@@ -216,7 +235,16 @@ PcCharacter pcCharacter(char32_t cp) {
       return r;
     }
   }
-  if (letterStandIn(cp, r.standIn) || compatibilityStandIn(cp, r.standIn)) {
+  if (const char* a = alphabetStandIn(cp, r.group)) {
+    r.fate = CharFate::StandIn;
+    r.standIn = a;
+    return r;
+  }
+  if (invisibleMark(cp)) {
+    r.fate = CharFate::StandIn;
+    return r;
+  }
+  if (letterStandIn(cp, r.standIn, r.group) || compatibilityStandIn(cp, r.standIn)) {
     r.fate = CharFate::StandIn;
     return r;
   }

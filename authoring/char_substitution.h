@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "authoring/alphabet_stand_ins.h"
+
 enum class CharFate : std::uint8_t {
   Stored,   // code page 437 has it: code
   StandIn,  // written as standIn (PC codes; empty: left out)
@@ -16,7 +18,8 @@ enum class CharFate : std::uint8_t {
 struct PcCharacter {
   CharFate fate = CharFate::NoCode;
   std::uint8_t code = 0;
-  std::string standIn; // PC codes
+  std::string standIn;                   // PC codes
+  LetterGroup group = LetterGroup::None; // a letter of an alphabet written in Latin ones
 };
 
 // cp is neither a control character nor a tilde (the caller refuses those).

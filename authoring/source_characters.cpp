@@ -13,6 +13,43 @@ void SourceReader::substituted(char32_t cp, const std::string& standIn, int line
   ++substitutions[it->second].count;
 }
 
+namespace {
+
+// Scripts the PC has no letter of: their characters are one kind, so that a page of
+// Chinese is one message, not one for each of its characters.
+struct Script {
+  char32_t first, last;
+  const char* name;
+};
+constexpr Script RefusedScripts[] = {
+    {0x3040, 0x30FF, "Japanese kana"},
+    {0x1100, 0x11FF, "Korean letter"},
+    {0xAC00, 0xD7AF, "Korean letter"},
+    {0x2E80, 0x9FFF, "Chinese or Japanese character"},
+    {0xF900, 0xFAFF, "Chinese or Japanese character"},
+    {0x20000, 0x3FFFF, "Chinese or Japanese character"},
+    {0x0590, 0x05FF, "Hebrew letter"},
+    {0x0600, 0x06FF, "Arabic letter"},
+    {0x0900, 0x097F, "Devanagari letter"},
+    {0x0E00, 0x0E7F, "Thai letter"},
+    {0x1F000, 0x1FAFF, "emoji or pictograph"},
+};
+
+} // namespace
+
+void SourceReader::refused(char32_t cp, int line, int byteColumn) {
+  // A kind is a script (its name kept), or else the character itself.
+  std::string script;
+  for (const Script& s : RefusedScripts)
+    if (cp >= s.first && cp <= s.last && script.empty()) script = s.name;
+  for (Substitution& k : refusedKinds)
+    if (script.empty() ? k.standIn.empty() && k.cp == cp : k.standIn == script) {
+      ++k.count;
+      return;
+    }
+  refusedKinds.push_back({cp, script, 1, line, byteColumn});
+}
+
 // UTF-8 throughout, and no control characters other than tab in the body: each
 // fault at its place, before the Markdown parser sees the text.
 void SourceReader::scanCharacters(int firstLine, int lastLine, bool body) {
@@ -61,7 +98,12 @@ bool SourceReader::pcCodes(char32_t cp, std::string_view written, bool fromSourc
     codes += static_cast<char>(pc.code);
     return true;
   case CharFate::StandIn:
-    substituted(cp, pc.standIn, line, byteColumn);
+    if (pc.group == LetterGroup::Greek)
+      noted(GreekNote, line, byteColumn);
+    else if (pc.group == LetterGroup::Cyrillic)
+      noted(CyrillicNote, line, byteColumn);
+    else
+      substituted(cp, pc.standIn, line, byteColumn);
     codes = pc.standIn;
     return true;
   case CharFate::Reserved:
@@ -74,8 +116,10 @@ bool SourceReader::pcCodes(char32_t cp, std::string_view written, bool fromSourc
   if (cp == 0xFFFD && !written.empty() && written.starts_with("&#"))
     error(line, byteColumn,
           std::string(written) + " names no character a text can hold (it reads as U+FFFD)");
-  else
+  else if (!written.empty())
     error(line, byteColumn, what + NoStandInHint);
+  else
+    refused(cp, line, byteColumn);
   return false;
 }
 

@@ -98,6 +98,14 @@ void reportWarnings(SourceReader& r, SourceBook& book, bool strict) {
            std::to_string(r.struck.count) +
                " \xC3\x97 struck-out text (~~...~~) shown as plain text: the reader has no "
                "strikethrough");
+  // A character with no stand-in is an error, each kind once.
+  for (const Substitution& k : r.refusedKinds)
+    r.error(k.line, k.byteColumn,
+            (k.count == 1        ? describeCharacter(k.cp)
+             : k.standIn.empty() ? std::to_string(k.count) + " \xC3\x97 " + describeCharacter(k.cp)
+                                 : std::to_string(k.count) + " \xC3\x97 " + k.standIn +
+                                       " (the first " + describeCharacter(k.cp) + ")") +
+                NoStandInHint);
   for (const Substitution& k : r.markupKinds)
     r.warn(k.line, k.byteColumn, std::to_string(k.count) + " \xC3\x97 " + k.standIn);
   std::stable_sort(r.warnings.begin(), r.warnings.end(),

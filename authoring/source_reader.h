@@ -53,6 +53,10 @@ inline constexpr const char* ImageNote =
 inline constexpr const char* RawHtmlNote =
     "HTML tag left out: a book shows the text around it, not the HTML";
 
+inline constexpr const char* GreekNote =
+    "Greek letter the PC lacks written in Latin letters (\xCE\xBB as l, \xCE\xB8 as th)";
+inline constexpr const char* CyrillicNote =
+    "Cyrillic letter written in Latin letters (\xD0\x96 as Zh, \xD0\xAF as Ya)";
 inline constexpr const char* DivNote =
     "fenced div line (:::) left out: what it wraps reads as without it";
 inline constexpr const char* DefinitionNote =
@@ -73,6 +77,10 @@ struct SourceReader {
   // order of their first places.
   std::vector<Substitution> markupKinds; // standIn holds the warning's words
   std::map<char32_t, std::size_t> substitutionOf;
+  // Characters with neither a code nor a stand-in, by kind (a character, or a script
+  // the PC lacks, such as Chinese): each kind one error with its count and first place.
+  std::vector<Substitution> refusedKinds; // standIn: the script's name, or empty
+
   SourceBook* book = nullptr;
   unsigned width = 76;
   std::vector<OutLine> out;
@@ -96,6 +104,7 @@ struct SourceReader {
   // Characters: the source's UTF-8 checked and turned into PC codes, with stand-ins
   // (source_characters.cpp).
   void substituted(char32_t cp, const std::string& standIn, int line, int byteColumn);
+  void refused(char32_t cp, int line, int byteColumn);
   void scanCharacters(int firstLine, int lastLine, bool body);
   bool pcCodes(char32_t cp, std::string_view written, bool fromSource, int line, int byteColumn,
                std::string& codes);

@@ -8,6 +8,7 @@
 
 #include "authoring/book_source.h"
 #include "authoring/char_substitution.h"
+#include "authoring/cp437_map.h"
 
 namespace {
 
@@ -95,6 +96,64 @@ TEST(CharacterStandIns, EachCharacterHasItsStandIn) {
     const PcCharacter pc = pcCharacter(c.cp);
     EXPECT_EQ(pc.fate, CharFate::StandIn) << std::hex << static_cast<unsigned>(c.cp);
     EXPECT_EQ(pc.standIn, c.standIn) << std::hex << static_cast<unsigned>(c.cp);
+  }
+}
+
+// The Greek and Cyrillic table, every entry: each text is written one character at
+// a time and compared with its stand-ins as the table should give them.
+TEST(CharacterStandIns, GreekAndCyrillicLettersArePcLettersOrLatinOnes) {
+  struct Case {
+    const char* text; // UTF-8
+    std::string standIns;
+    LetterGroup group;
+  };
+  const Case cases[] = {
+      // μ β ϐ ∑ ς ϕ ϵ ∅: letters and signs the PC has under another code.
+      {"\xCE\xBC\xCE\xB2\xCF\x90\xE2\x88\x91\xCF\x82\xCF\x95\xCF\xB5\xE2\x88\x85",
+       "\xE6\xE1\xE1\xE4\xE5\xED\xEE\xED", LetterGroup::None},
+      // ΑΒΔΕΖΗΙΚΛΜΝΞΟΠΡΤΥΧΨ
+      {"\xCE\x91\xCE\x92\xCE\x94\xCE\x95\xCE\x96\xCE\x97\xCE\x99\xCE\x9A\xCE\x9B\xCE\x9C"
+       "\xCE\x9D\xCE\x9E\xCE\x9F\xCE\xA0\xCE\xA1\xCE\xA4\xCE\xA5\xCE\xA7\xCE\xA8",
+       "ABDEZEIKLMNXOPRTYChPs", LetterGroup::Greek},
+      // γζηθικλνξορυχψωϑ
+      {"\xCE\xB3\xCE\xB6\xCE\xB7\xCE\xB8\xCE\xB9\xCE\xBA\xCE\xBB\xCE\xBD\xCE\xBE\xCE\xBF"
+       "\xCF\x81\xCF\x85\xCF\x87\xCF\x88\xCF\x89\xCF\x91",
+       "gzethiklnxorychpsoth", LetterGroup::Greek},
+      // ή (η with an accent): η's stand-in.
+      {"\xCE\xAE", "e", LetterGroup::Greek},
+      // АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ
+      {"\xD0\x90\xD0\x91\xD0\x92\xD0\x93\xD0\x94\xD0\x95\xD0\x81\xD0\x96\xD0\x97\xD0\x98"
+       "\xD0\x99\xD0\x9A\xD0\x9B\xD0\x9C\xD0\x9D\xD0\x9E\xD0\x9F\xD0\xA0\xD0\xA1\xD0\xA2"
+       "\xD0\xA3\xD0\xA4\xD0\xA5\xD0\xA6\xD0\xA7\xD0\xA8\xD0\xA9\xD0\xAA\xD0\xAB\xD0\xAC"
+       "\xD0\xAD\xD0\xAE\xD0\xAF",
+       "ABVGDEYoZhZIYKLMNOPRSTUFKhTsChShShch\"Y'EYuYa", LetterGroup::Cyrillic},
+      // абвгдеёжзийклмнопрстуфхцчшщъыьэюя
+      {"\xD0\xB0\xD0\xB1\xD0\xB2\xD0\xB3\xD0\xB4\xD0\xB5\xD1\x91\xD0\xB6\xD0\xB7\xD0\xB8"
+       "\xD0\xB9\xD0\xBA\xD0\xBB\xD0\xBC\xD0\xBD\xD0\xBE\xD0\xBF\xD1\x80\xD1\x81\xD1\x82"
+       "\xD1\x83\xD1\x84\xD1\x85\xD1\x86\xD1\x87\xD1\x88\xD1\x89\xD1\x8A\xD1\x8B\xD1\x8C"
+       "\xD1\x8D\xD1\x8E\xD1\x8F",
+       "abvgdeyozhziyklmnoprstufkhtschshshch\"y'eyuya", LetterGroup::Cyrillic},
+      // ЄєІіЇїҐґЎў
+      {"\xD0\x84\xD1\x94\xD0\x86\xD1\x96\xD0\x87\xD1\x97\xD2\x90\xD2\x91\xD0\x8E\xD1\x9E",
+       "YeyeIiYiyiGgUu", LetterGroup::Cyrillic},
+      // Invisible marks: variation selectors, direction marks, invisible operators,
+      // the grapheme joiner, the Mongolian vowel separator.
+      {"\xEF\xB8\x8E\xEF\xB8\x8F\xF3\xA0\x84\x80\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C\xE2\x81\xA1"
+       "\xE2\x81\xA4\xCD\x8F\xE1\xA0\x8E",
+       "", LetterGroup::None},
+  };
+  for (const Case& c : cases) {
+    const std::string_view text = c.text;
+    std::string standIns;
+    for (std::size_t at = 0; at < text.size();) {
+      char32_t cp = 0;
+      ASSERT_TRUE(decodeUtf8(text, at, cp));
+      const PcCharacter pc = pcCharacter(cp);
+      EXPECT_EQ(pc.fate, CharFate::StandIn) << std::hex << static_cast<unsigned>(cp);
+      EXPECT_EQ(pc.group, c.group) << std::hex << static_cast<unsigned>(cp);
+      standIns += pc.standIn;
+    }
+    EXPECT_EQ(standIns, c.standIns) << c.text;
   }
 }
 

@@ -163,4 +163,42 @@ TEST(ImportPandoc, DivsSpansAndAttributesAreUnwrappedAndADefinitionIsSetIn) {
             "its term\n");
 }
 
+TEST(ImportCharacters, GreekAndCyrillicAreWrittenAndInvisibleMarksLeftOut) {
+  // "Привет, мир: a μm, β-test, ∑ and λόγος.↩︎" (the arrow's U+FE0E after
+  // it).
+  const Parsed p =
+      parse(Front + "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+                    "\xD0\xBC\xD0\xB8\xD1\x80: a \xCE\xBCm, \xCE\xB2-test, \xE2\x88\x91 "
+                    "and \xCE\xBB\xCF\x8C\xCE\xB3\xCE\xBF\xCF\x82.\xEF\xB8\x8E\n");
+  ASSERT_TRUE(p.ok) << p.messages;
+  EXPECT_EQ(p.book.text,
+            (std::vector<std::string>{"Privet, mir: a \xE6m, \xE1-test, \xE4 and logo\xE5."}));
+  EXPECT_EQ(words(joined(bookText(p))).size(), 9u) << joined(bookText(p));
+  EXPECT_EQ(p.messages,
+            "b.md:4:1: warning: 9 \xC3\x97 Cyrillic letter written in Latin letters (\xD0\x96 as "
+            "Zh, \xD0\xAF as Ya)\n"
+            "b.md:4:16: warning: 1 \xC3\x97 \xCE\xBC (U+03BC) written as \xC2\xB5\n"
+            "b.md:4:20: warning: 1 \xC3\x97 \xCE\xB2 (U+03B2) written as \xC3\x9F\n"
+            "b.md:4:28: warning: 1 \xC3\x97 \xE2\x88\x91 (U+2211) written as \xCE\xA3\n"
+            "b.md:4:34: warning: 4 \xC3\x97 Greek letter the PC lacks written in Latin letters "
+            "(\xCE\xBB as l, \xCE\xB8 as th)\n"
+            "b.md:4:38: warning: 1 \xC3\x97 \xCF\x82 (U+03C2) written as \xCF\x83\n"
+            "b.md:4:40: warning: 1 \xC3\x97 (U+FE0E) left out\n");
+}
+
+TEST(ImportCharacters, APageOfChineseIsOneError) {
+  // 中文中文中文。 and a snowman twice: two kinds, each once with its count.
+  const Parsed p = parse(Front + "\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD\xE6\x96\x87\xE4\xB8\xAD"
+                                 "\xE6\x96\x87\xE3\x80\x82 \xE2\x98\x83 \xE2\x98\x83\n");
+  ASSERT_FALSE(p.ok);
+  ASSERT_EQ(p.errors.size(), 2u) << p.messages;
+  EXPECT_TRUE(formatSourceError("b.md", p.errors[0])
+                  .starts_with("b.md:4:1: 7 \xC3\x97 Chinese or Japanese character (the first "
+                               "\xE4\xB8\xAD (U+4E2D)) has no code in code page 437"))
+      << p.messages;
+  EXPECT_TRUE(formatSourceError("b.md", p.errors[1])
+                  .starts_with("b.md:4:9: 2 \xC3\x97 \xE2\x98\x83 (U+2603) has no code"))
+      << p.messages;
+}
+
 } // namespace
