@@ -270,9 +270,8 @@ struct FrontMatter {
       const int col =
           found == std::string_view::npos ? column(n.Mark()) : static_cast<int>(found) + 1;
       if (cp == '~') {
-        r.error(ln, col,
-                what + ": a tilde (~) cannot stand in a book: the reader uses it to mark sections");
-        ok = false;
+        r.noted(TildeNote, ln, col);
+        out += '\xF7';
         continue;
       }
       if (cp < 32 || cp == 127) {

@@ -298,11 +298,37 @@ void SourceReader::table(cmark_node* n, const std::string& first, const std::str
               " fit in a book line, even with one character in each");
     return;
   }
+  // The narrowing measures characters, and each start or end of emphasis in a line
+  // takes a place in it too: a table with emphasis is laid out narrower until its
+  // lines, codes placed, fit.
+  unsigned room = maxWidth;
+  const unsigned least = 4u * columns + 1u;
+  std::vector<std::vector<Cell>> drawn = layOutTable(rows, align, room);
+  for (;;) {
+    unsigned widest = 0;
+    for (const std::vector<Cell>& l : drawn) widest = std::max(widest, codedWidth(l));
+    if (widest <= maxWidth || room <= least) break;
+    room = std::max(least, room - std::min(room, widest - maxWidth));
+    drawn = layOutTable(rows, align, room);
+  }
   std::string prefix = first;
-  for (const std::vector<Cell>& l : layOutTable(rows, align, maxWidth)) {
+  for (const std::vector<Cell>& l : drawn) {
     emit(prefix, l, 0, l.size(), start, cmark_node_get_start_column(n));
     prefix = rest;
   }
+}
+
+// The columns a line of cells takes once emit has placed its emphasis codes.
+unsigned SourceReader::codedWidth(const std::vector<Cell>& cells) {
+  unsigned codes = 0;
+  Style cur = Style::Plain;
+  for (const Cell& c : cells) {
+    if (c.style == cur) continue;
+    codes += (cur != Style::Plain ? 1u : 0u) + (c.style != Style::Plain ? 1u : 0u);
+    cur = c.style;
+  }
+  if (cur != Style::Plain) ++codes;
+  return cellsWidth(cells, 0, cells.size()) + codes;
 }
 
 // The cells of a table row as its source line has them: separated by "|" (not

@@ -7,6 +7,17 @@
 
 #include "authoring/raw_html.h"
 
+// A link whose only text is its address, as an autolink has it (www.x.org,
+// <http://x.y>, a mail address).
+static bool isAddressText(cmark_node* link) {
+  cmark_node* text = cmark_node_first_child(link);
+  if (!text || cmark_node_next(text) || cmark_node_get_type(text) != CMARK_NODE_TEXT) return false;
+  const std::string plain = cmark_node_get_literal(text) ? cmark_node_get_literal(text) : "";
+  const std::string url = cmark_node_get_url(link) ? cmark_node_get_url(link) : "";
+  return !plain.empty() && (url == plain || "mailto:" + plain == url || "http://" + plain == url ||
+                            "https://" + plain == url);
+}
+
 int SourceReader::nodeLine(cmark_node* n, int fallback) {
   const int l = cmark_node_get_start_line(n);
   return l > 0 ? l : fallback;
@@ -43,7 +54,8 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
     cmark_node* link; // a link, whose text starts at cells[linkFrom]
     std::size_t linkFrom;
     Style linkStyle;
-    bool image = false; // an image, whose alt text starts at cells[linkFrom] with "["
+    bool image = false;   // an image, whose alt text starts at cells[linkFrom] with "["
+    bool address = false; // a link whose text is its address (www.x.org/~me)
   };
   std::vector<Open> open{{style, styleDepth, depth, nullptr, 0, style}};
   std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> it(cmark_iter_new(parent), cmark_iter_free);
@@ -82,6 +94,7 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
       case CMARK_NODE_LINK:
         inner.link = n;
         inner.linkFrom = cells.size();
+        inner.address = isAddressText(n);
         if (cmark_node_get_title(n) && *cmark_node_get_title(n))
           warn(line, column,
                "the link's title \"" + std::string(cmark_node_get_title(n)) +
@@ -113,7 +126,9 @@ void SourceReader::inlines(cmark_node* parent, Style style, int styleDepth, int 
     }
     switch (cmark_node_get_type(n)) {
     case CMARK_NODE_TEXT:
+      inAddress = cur.address;
       appendText(cmark_node_get_literal(n), here, line, column, sourceFrom(line, column), cells);
+      inAddress = false;
       break;
     case CMARK_NODE_CODE: {
       // The source of a code span begins with its backticks (and perhaps a blank).
@@ -194,16 +209,33 @@ void SourceReader::linkAddress(cmark_node* link, std::size_t from, Style style, 
     noted(FragmentLinkNote, line, at > 0 ? at : column);
     return;
   }
-  // The address as the author wrote it, after the link's text on the same line: its
-  // characters have their places there.
-  const std::string_view src = sourceLine(line);
+  // The address as the author wrote it, after the link's text on the same line, or
+  // in the reference definition that gives it: its characters have their places
+  // there.
+  int urlLine = line;
+  std::string_view src = sourceLine(line);
   const std::size_t after = column >= 1 ? static_cast<std::size_t>(column - 1) : 0;
-  const std::size_t at = after < src.size() ? src.find(url, after) : std::string_view::npos;
+  std::size_t at = after < src.size() ? src.find(url, after) : std::string_view::npos;
+  for (int ln = bodyFirstLine; at == std::string_view::npos && ln <= static_cast<int>(lines.size());
+       ++ln) {
+    const std::string_view l = sourceLine(ln);
+    const std::size_t colon = l.find("]:");
+    if (colon == std::string_view::npos || l.find_first_not_of(' ') > 3 ||
+        l[l.find_first_not_of(' ')] != '[')
+      continue;
+    if (const std::size_t found = l.find(url, colon); found != std::string_view::npos) {
+      urlLine = ln;
+      src = l;
+      at = found;
+    }
+  }
   appendText(" (", style, line, column, {}, cells);
+  inAddress = true;
   if (at == std::string_view::npos)
     appendText(url, style, line, column, {}, cells);
   else
-    appendText(url, style, line, static_cast<int>(at) + 1, src.substr(at), cells);
+    appendText(url, style, urlLine, static_cast<int>(at) + 1, src.substr(at), cells);
+  inAddress = false;
   appendText(")", style, line, column, {}, cells);
 }
 

@@ -87,10 +87,9 @@ bool SourceReader::pcCodes(char32_t cp, std::string_view written, bool fromSourc
     return false;
   }
   if (cp == '~') {
-    error(line, byteColumn,
-          (written.empty() ? std::string("a tilde (~)") : what) +
-              " cannot stand in a book: the reader uses it to mark sections");
-    return false;
+    noted(inAddress ? AddressTildeNote : TildeNote, line, byteColumn);
+    codes = inAddress ? "%7E" : "\xF7";
+    return true;
   }
   const PcCharacter pc = pcCharacter(cp);
   switch (pc.fate) {

@@ -57,6 +57,14 @@ inline constexpr const char* GreekNote =
     "Greek letter the PC lacks written in Latin letters (\xCE\xBB as l, \xCE\xB8 as th)";
 inline constexpr const char* CyrillicNote =
     "Cyrillic letter written in Latin letters (\xD0\x96 as Zh, \xD0\xAF as Ya)";
+// A tilde: the reader keeps "~" for its section marks. In text it is written as ≈,
+// the PC's nearest glyph, which reads as the tilde's common sense in prose, "about";
+// in an address as %7E, which stands for it there, so that the address still works.
+inline constexpr const char* TildeNote =
+    "tilde (~) written as \xE2\x89\x88: the reader keeps ~ to mark its sections";
+inline constexpr const char* AddressTildeNote =
+    "tilde (~) in an address written as %7E, which means the same there: the reader "
+    "keeps ~ to mark its sections";
 inline constexpr const char* DivNote =
     "fenced div line (:::) left out: what it wraps reads as without it";
 inline constexpr const char* DefinitionNote =
@@ -87,6 +95,7 @@ struct SourceReader {
 
   std::vector<std::size_t> markupEnds; // cells of the block being read where a link,
                                        // an image or a code span ends
+  bool inAddress = false;              // text being read is an address (a tilde in it is %7E)
   std::vector<bool> takenAway;         // source lines the reader took out (fenced div lines)
   int quoteDepth = 0;                  // quotations around the blocks being read
   int footnotes = 0;                   // footnotes written so far
@@ -145,6 +154,7 @@ struct SourceReader {
   static std::vector<std::string> withoutComments(std::string_view html);
   void table(cmark_node* n, const std::string& first, const std::string& rest, int start);
   static std::size_t sourceCellCount(std::string_view row);
+  static unsigned codedWidth(const std::vector<Cell>& cells);
   void heading(cmark_node* n, const std::string& first, const std::string& rest, bool top,
                int start);
   HeadingAttributes headingAttributes(std::vector<Cell>& cells, int line, int column);

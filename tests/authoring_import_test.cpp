@@ -38,8 +38,11 @@ std::vector<std::string> bookText(const Parsed& p) {
   for (const std::string& l : p.book.text) {
     if (l == "~") continue;
     std::string plain;
-    for (const char c : l)
-      if (!isFormatCode(static_cast<std::uint8_t>(c))) plain += c;
+    // Format codes left out; the shades and box drawing of tables are no words.
+    for (const char c : l) {
+      const auto b = static_cast<std::uint8_t>(c);
+      if (!isFormatCode(b)) plain += b >= 0xB0 && b <= 0xDF ? ' ' : c;
+    }
     lines.push_back(pcToUtf8(plain));
   }
   return lines;
@@ -199,6 +202,41 @@ TEST(ImportCharacters, APageOfChineseIsOneError) {
   EXPECT_TRUE(formatSourceError("b.md", p.errors[1])
                   .starts_with("b.md:4:9: 2 \xC3\x97 \xE2\x98\x83 (U+2603) has no code"))
       << p.messages;
+}
+
+// A tilde in a reference definition (as a README writes a user's page) and one in
+// the text: each reported where it is written, the address still one that works.
+TEST(ImportTilde, IsAStandInReportedWhereItIsWritten) {
+  const Parsed p = parse(Front + "See [zstd][1], about ~5 km away.\n"
+                                 "\n"
+                                 "[1]: http://example.org/~user/zstd\n");
+  ASSERT_TRUE(p.ok) << p.messages;
+  EXPECT_EQ(bookText(p), (std::vector<std::string>{
+                             "See zstd (http://example.org/%7Euser/zstd), about \xE2\x89\x88"
+                             "5 km away."}));
+  // The same words, the stand-ins aside ("~user" and "%7Euser" are one word each).
+  EXPECT_EQ(words(joined(bookText(p))).size(),
+            words("See zstd http://example.org/~user/zstd, about ~5 km away.").size());
+  EXPECT_EQ(p.messages,
+            "b.md:4:22: warning: 1 \xC3\x97 tilde (~) written as \xE2\x89\x88: the reader keeps ~ "
+            "to mark its sections\n"
+            "b.md:6:25: warning: 1 \xC3\x97 tilde (~) in an address written as %7E, which means "
+            "the same there: the reader keeps ~ to mark its sections\n");
+}
+
+// A table narrower than a book line in characters (246), but wider once the 24
+// emphasis codes of its bold words are counted: narrowed and wrapped, as a table too
+// wide in characters is, every word kept.
+TEST(ImportTable, AWideTableWithEmphasisIsNarrowedToFit) {
+  std::string left, right;
+  for (int k = 0; k < 12; ++k) left += "**bold** word ";
+  for (int k = 0; k < 11; ++k) right += "plain text ";
+  const std::string source = Front + "| A | B |\n|---|---|\n| " + left + "| " + right + "|\n";
+  const Parsed p = parse(source);
+  ASSERT_TRUE(p.ok) << p.messages;
+  for (const std::string& l : p.book.text) EXPECT_LE(l.size(), 255u) << l;
+  EXPECT_GT(p.book.text.size(), 5u) << "the row's cells are wrapped";
+  EXPECT_EQ(words(joined(bookText(p))).size(), words("A B " + left + right).size());
 }
 
 } // namespace

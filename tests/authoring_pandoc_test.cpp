@@ -359,13 +359,11 @@ TEST(ChildProcess, RunsWithItsInputAndKeepsItsBounds) {
 // keep the file's own lines.
 TEST(GivenFrontMatter, MarkdownWithoutFrontMatterTakesTitleAndInfo) {
   ScratchFolder dir;
-  writeTextFile(dir.at("readme.md"), "# Usage\n\nRun it.\n\nA ~ here.\n");
+  writeTextFile(dir.at("readme.md"), "# Usage\n\nRun it.\n\nA <u>here.\n");
   const CommandRun bad = runCommand(tool("build " + dir.at("readme.md") +
                                          " --title Readme --info 'Line one' -o " + dir.at("book")));
   EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.output, dir.at("readme.md") +
-                            ":5:3: a tilde (~) cannot stand in a book: the reader uses it to mark "
-                            "sections\n");
+  EXPECT_EQ(bad.output, dir.at("readme.md") + ":5:3: <u> without a </u> in the same paragraph\n");
   writeTextFile(dir.at("readme.md"), "# Usage\n\nRun it.\n");
   const CommandRun built =
       runCommand(tool("build " + dir.at("readme.md") +

@@ -87,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "- one two three four five six\n- b\n",
                   {"- one two three four", "  five six", "- b"}},
         LinesCase{"NumberedItems", "3. a\n4. b\n", {"3. a", "4. b"}},
+        LinesCase{"TildeIsAboutSign",
+                  "a~b\n",
+                  {"a\xF7"
+                   "b"}},
+        LinesCase{"TildeInLinkAddressIsPercentCoded",
+                  "see [a](http://x/~u) b\n",
+                  {"see a", "(http://x/%7Eu) b"}},
+        LinesCase{"EntityForTildeIsAboutSign", "a&#126;\n", {"a\xF7"}},
+        LinesCase{"TildeInCodeBlockIsAboutSign", "x\n\n    a ~\n", {"x", "", "a \xF7"}},
         LinesCase{"UnknownHtmlLeftOut", "as in <this one> here\n", {"as in here"}},
         LinesCase{"ImageIsItsAltTextInBrackets", "see ![a map](y.png)\n", {"see [a map]"}},
         LinesCase{"CommentLeftOut", "a <!-- note --> b\n", {"a b"}},
@@ -279,9 +288,6 @@ INSTANTIATE_TEST_SUITE_P(
         // character, so the column after them is 2.
         ErrorCase{"ColumnCountsComposedCharacters", Front + "e\xCC\x81\xE4\xB8\xAD\n", 5, 2,
                   "U+4E2D"},
-        ErrorCase{"Tilde", Front + "a~b\n", 5, 2, "tilde"},
-        ErrorCase{"TildeInLinkAddress", Front + "see [a](http://x/~u) b\n", 5, 18, "tilde"},
-        ErrorCase{"TildeInCodeBlock", Front + "x\n\n    a ~\n", 7, 7, "tilde"},
         ErrorCase{"FormatCodeCharacter", Front + "I \xE2\x99\xA5 it\n", 5, 3,
                   "\xE2\x99\xA5 (U+2665) cannot stand in a book: the book uses its code, 3, to "
                   "mark the start of underlined text; write \"hearts\" or \"<3\" instead"},
@@ -300,7 +306,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "&#0; names no character a text can hold"},
         ErrorCase{"NamedEntityAfterEntities", Front + "&eacute;&amp;&hearts;\n", 5, 14,
                   "&hearts;: \xE2\x99\xA5 (U+2665) cannot stand in a book"},
-        ErrorCase{"EntityForTilde", Front + "a&#126;\n", 5, 2, "&#126;, that is ~ (U+007E),"},
         ErrorCase{"HeadingTooLong", Front + "text\n# " + std::string(41, 'h') + "\n", 6, 1,
                   "has 41 characters; a menu item holds at most 40: give the section a shorter "
                   "menu name by ending the heading with {menu=\"Short name\"}"},

@@ -180,10 +180,11 @@ TEST(PageWidth, MarginAndWidthBeyondTheScreenAreAWarning) {
   EXPECT_TRUE(build("---\ntitle: T\nleft-margin: 4\n---\nx\n").book.warnings.empty());
 }
 
-TEST(PageWidth, OneTildeIsTextAndRefused) {
+TEST(PageWidth, OneTildeIsTextAndAStandIn) {
   const Built b = build(Front + "a ~x~ b\n");
-  ASSERT_FALSE(b.ok);
-  EXPECT_NE(b.messages.find("b.md:5:3: a tilde (~) cannot stand in a book"), std::string::npos)
+  ASSERT_TRUE(b.ok) << b.messages;
+  EXPECT_NE(b.messages.find("b.md:5:3: warning: 2 \xC3\x97 tilde (~) written as \xE2\x89\x88"),
+            std::string::npos)
       << b.messages;
 }
 
