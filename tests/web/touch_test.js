@@ -212,6 +212,24 @@ async function checkStrokes(browser) {
       })()`);
       if (found.length) problems.push(`at ${scale}x: ${found.length} strokes lost: ${found.slice(0, 8).join(" ")}`);
     }
+    // The page itself below and above 1x, and enlarged on a phone held upright: the cell
+    // size it chose, and a screenshot of each to look at.
+    for (const [name, width, height, query, ratio, larger] of [
+      ["rows-50-1280x800", 1280, 800, "?rows=50", 1, false], ["700x500", 700, 500, "", 1, false],
+      ["larger-390x844", 390, 844, "", 3, true]]) {
+      await page.send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: ratio, mobile: larger });
+      await page.open(guide + query);
+      await settled(page, name);
+      if (larger) {
+        await page.press("Enter");
+        await settled(page, "the section");
+        await page.evaluate(`[...document.querySelectorAll("#key-bar button")].find((b) => b.textContent === "Larger").click()`);
+      }
+      const cell = await page.evaluate(`[window.octavo.drawing.cellWidth, window.octavo.drawing.cellHeight,
+        document.getElementById("screen").getBoundingClientRect().width]`);
+      console.log(`     ${name}: a cell ${cell[0]} x ${cell[1]} device px, the screen ${cell[2].toFixed(0)} CSS px wide`);
+      await page.screenshot(path.join(out, `scale-${name}.png`));
+    }
   } finally {
     await page.close();
   }
