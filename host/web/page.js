@@ -131,9 +131,7 @@ class Reader {
   }
 
   resize() {
-    if (!this.module || this.closed) return;
-    this.drawing.resize();
-    this.frame();
+    if (this.module && !this.closed) this.drawing.resize();
   }
 
   // A key for the reader, by its name, queued until the reader takes it.

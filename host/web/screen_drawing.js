@@ -55,24 +55,28 @@ function glyphAtlas(rows, cellWidth, cellHeight) {
   return atlas;
 }
 
-// The atlas as one strip of the 256 glyphs per colour, so a cell is one fill and one copy.
-function glyphStrips(atlas, cellWidth, cellHeight) {
-  return Palette.map((colour) => {
-    const strip = document.createElement("canvas");
-    strip.width = 256 * cellWidth;
-    strip.height = cellHeight;
-    const pen = strip.getContext("2d");
-    const image = pen.createImageData(strip.width, cellHeight);
-    const [r, g, b] = [1, 3, 5].map((i) => parseInt(colour.substr(i, 2), 16));
-    for (let code = 0; code < 256; ++code)
-      for (let y = 0; y < cellHeight; ++y)
-        for (let x = 0; x < cellWidth; ++x) {
-          const alpha = atlas[(code * cellHeight + y) * cellWidth + x];
-          if (alpha) image.data.set([r, g, b, alpha], (y * strip.width + code * cellWidth + x) * 4);
-        }
-    pen.putImageData(image, 0, 0);
-    return strip;
-  });
+// The atlas as one strip of the 256 glyphs in a colour, so a cell is one fill and one
+// copy. Each colour's strip is made when a cell first needs it.
+function glyphStrip(atlas, cellWidth, cellHeight, colour) {
+  const strip = document.createElement("canvas");
+  strip.width = 256 * cellWidth;
+  strip.height = cellHeight;
+  const pen = strip.getContext("2d");
+  const image = pen.createImageData(strip.width, cellHeight);
+  const words = new Uint32Array(image.data.buffer); // one pixel a word, red in the low byte
+  const [r, g, b] = [1, 3, 5].map((i) => parseInt(colour.substr(i, 2), 16));
+  const rgb = (b << 16) | (g << 8) | r;
+  for (let code = 0; code < 256; ++code)
+    for (let y = 0; y < cellHeight; ++y) {
+      const from = (code * cellHeight + y) * cellWidth;
+      const to = y * strip.width + code * cellWidth;
+      for (let x = 0; x < cellWidth; ++x) {
+        const alpha = atlas[from + x];
+        if (alpha) words[to + x] = ((alpha << 24) | rgb) >>> 0;
+      }
+    }
+  pen.putImageData(image, 0, 0);
+  return strip;
 }
 
 // What the monochrome adapter shows for an attribute: greys, intense, underlined, reverse.
@@ -87,21 +91,26 @@ function colourPen(attr, blinkOn) {
   return { fg: attr & 0x0f, bg: (attr >> 4) & (blinkOn ? 0x07 : 0x0f), underline: false };
 }
 
-// The strips for each cell size drawn so far (a new size comes with a resize or zoom).
+// The glyph strips of each cell size drawn so far (a new size comes with a resize or
+// zoom): the atlas, and a strip for each colour once a cell needs it.
 const stripsBySize = new Map();
 
 function stripsForSize(fontRows, cellWidth, cellHeight) {
   const size = `${cellWidth}x${cellHeight}`;
-  if (!stripsBySize.has(size))
-    stripsBySize.set(size, glyphStrips(glyphAtlas(fontRows, cellWidth, cellHeight), cellWidth, cellHeight));
+  if (!stripsBySize.has(size)) {
+    const atlas = glyphAtlas(fontRows, cellWidth, cellHeight);
+    const strips = [];
+    stripsBySize.set(size, (colour) =>
+      strips[colour] || (strips[colour] = glyphStrip(atlas, cellWidth, cellHeight, Palette[colour])));
+  }
   return stripsBySize.get(size);
 }
 
 // The device pixels per CSS pixel when the page opened: the browser's zoom since is
 // the ratio to it, and the screen grows with the zoom as text does.
 const openingPixelRatio = window.devicePixelRatio || 1;
-const BlinkMs = 266; // the cursor's half period; blinking text changes every second time
-const reducedMotion = window.matchMedia ? matchMedia("(prefers-reduced-motion: reduce)") : { matches: false };
+
+const GuessedRoomBeside = 72; // CSS px for the help line and the key bar, until measured
 
 // The three canvases of the screen (cells, blinking cells, cursor) and what they show.
 // Each cell is a whole number of device pixels, the grid as large as the room allows.
@@ -116,13 +125,12 @@ class ScreenDrawing {
     this.blinkOn = false;
     this.cursorDrawn = "";
     this.rows = 25;
+    this.reserved = GuessedRoomBeside;
     this.cellWidth = 0;
     this.cellHeight = 0;
     this.enlarged = false; // the one-tap larger size of a narrow screen, panned sideways
     this.blinking = false;
     this.cursorOn = false;
-    this.blinkTimer = 0;
-    this.phase = 0;
   }
 
   pen(attr, blinkOn) {
@@ -137,7 +145,11 @@ class ScreenDrawing {
                   rows !== this.rows;
     if (whole) {
       this.rows = rows;
-      this.fit();
+      // Fitted at once by the room the page's other parts took last time (a guess the
+      // first time), and again once the page is laid out for its next frame: measuring
+      // them now would lay the page out before the first screen stands.
+      this.fit(this.reserved);
+      requestAnimationFrame(() => this.resize());
       this.drawn = new Uint8Array(cells.length);
       this.blinkOn = blinkOn;
     }
@@ -154,15 +166,17 @@ class ScreenDrawing {
       this.drawn.set(cells);
       this.blinking = blinking;
     }
+    this.state = state.slice();
     this.drawCursor(state, cells, rows);
     this.blink();
     return changed;
   }
 
-  // Draws every cell again (a new cell size).
+  // Draws every cell and the cursor again (a new cell size).
   redraw() {
     if (!this.drawn) return;
     for (let i = 0; i < this.drawn.length; i += 2) this.drawCell(i / 2, this.drawn[i], this.drawn[i + 1], this.blinkOn);
+    this.drawCursor(this.state, this.drawn, this.rows);
   }
 
   drawCell(cell, code, attr, blinkOn) {
@@ -175,7 +189,7 @@ class ScreenDrawing {
     this.cellPen.fillRect(x, y, w, h);
     this.blinkPen.clearRect(x, y, w, h);
     const target = blinks ? this.blinkPen : this.cellPen;
-    target.drawImage(this.strips[pen.fg], code * w, 0, w, h, x, y, w, h);
+    target.drawImage(this.strips(pen.fg), code * w, 0, w, h, x, y, w, h);
     if (pen.underline) {
       // The ROM's underline: scan line 14 of 16.
       target.fillStyle = Palette[pen.fg];
@@ -203,44 +217,26 @@ class ScreenDrawing {
     this.cursorPen.fillRect(column * w, row * h + top, w, Math.max(1, bottom - top));
   }
 
-  // The cursor and blinking text blink by a timer that runs only while something
-  // blinks, and only at each change (nothing runs between); not at all where the
-  // reader asked for less motion.
+  // The cursor and blinking text blink by an opacity animation of their own canvases,
+  // which the browser's compositor runs: nothing of the page runs between blinks.
+  // Under prefers-reduced-motion the style has no animation and nothing blinks.
   blink() {
-    const wanted = (this.cursorOn || this.blinking) && !reducedMotion.matches;
-    if (!wanted) {
-      clearInterval(this.blinkTimer);
-      this.blinkTimer = 0;
-      this.phase = 0;
-      this.showPhase();
-      return;
-    }
-    if (this.blinkTimer) return;
-    this.phase = 0;
-    this.showPhase();
-    this.blinkTimer = setInterval(() => {
-      this.phase = (this.phase + 1) % 4;
-      this.showPhase();
-    }, BlinkMs);
-  }
-
-  showPhase() {
-    this.layers[2].style.visibility = this.phase % 2 ? "hidden" : "";
-    this.layers[1].style.visibility = this.blinking && this.phase >= 2 ? "hidden" : "";
+    this.box.classList.toggle("blinking", this.blinking);
   }
 
   stop() {
-    clearInterval(this.blinkTimer);
-    this.blinkTimer = 0;
+    this.box.classList.remove("blinking");
+    this.layers[2].classList.remove("on");
   }
 
   // The cell size in device pixels for the room the window gives: the whole width or
   // height, whichever binds, at the browser's zoom (zoomed in, the screen grows past
   // the window and the page scrolls). Enlarged, a font pixel is at least a CSS pixel.
-  fit() {
+  fit(reserved = undefined) {
     const ratio = window.devicePixelRatio || 1;
     const zoom = ratio / openingPixelRatio;
-    const reserved = [...document.querySelectorAll(".beside-screen")].reduce((sum, e) => sum + e.offsetHeight, 0);
+    if (reserved === undefined)
+      reserved = this.reserved = [...document.querySelectorAll(".beside-screen")].reduce((sum, e) => sum + e.offsetHeight, 0);
     const roomWidth = Math.max(1, document.documentElement.clientWidth * zoom - 16);
     const roomHeight = Math.max(1, (innerHeight - reserved) * zoom - 24);
     let scale = Math.min((roomWidth * ratio) / (Columns * CellWidth), (roomHeight * ratio) / (this.rows * CellHeight));
@@ -264,7 +260,7 @@ class ScreenDrawing {
   }
 
   // The window, the zoom or the enlarging changed: a new fit, and everything drawn
-  // again if the cells changed size.
+  // again if the cells changed size (the cursor with the next frame).
   resize() {
     if (this.fit()) this.redraw();
   }

@@ -488,10 +488,10 @@ async function checkDrawing(browser) {
       const shown = await page.evaluate(`new Promise((resolve) => {
         const seen = new Set();
         const k = document.getElementById("cursor-layer");
-        const look = setInterval(() => seen.add(getComputedStyle(k).visibility), 50);
+        const look = setInterval(() => seen.add(getComputedStyle(k).opacity), 50);
         setTimeout(() => { clearInterval(look); resolve([...seen].sort()); }, 700);
       })`);
-      if (JSON.stringify(shown) !== '["hidden","visible"]') problems.push(`the cursor is ${shown} over 700 ms`);
+      if (JSON.stringify(shown) !== '["0","1"]') problems.push(`the cursor's opacity is ${shown} over 700 ms`);
       // The menu's prompt shows the cursor; its scan lines count in cells of 8 (14 on mono).
       const k = seen.cursor;
       const lines = greys ? 14 : 8;

@@ -290,6 +290,10 @@ async function checkAccessibility(browser) {
     s = await settled(page, "the next entry");
     const entry = s.text.find((l) => l.includes("Starting a book"));
     if (!entry || (await announced()) !== "Starting a book") problems.push(`on the menu Down says ${JSON.stringify(await announced())}`);
+    // Where the reader asks for less motion, the cursor stands still.
+    await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-motion", value: "reduce" }] });
+    const still = await page.evaluate(`getComputedStyle(document.getElementById("cursor-layer")).animationName`);
+    if (still !== "none") problems.push(`under reduced motion the cursor's animation is ${still}`);
     problems.push(...page.errors.map((e) => `page error: ${e}`));
   } finally {
     await page.close();
