@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "authoring/given_front_matter.h"
+
 const char* const DefaultHeadingPattern =
     R"((CHAPTER|Chapter|BOOK|Book|PART|Part)\s+([0-9]+|[IVXLCDM]+)\b.*)";
 
@@ -67,15 +69,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 bool blank(std::string_view l) {
   return l.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-std::string yamlQuoted(const std::string& s) {
-  std::string q = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') q += '\\';
-    q += c;
-  }
-  return q + "\"";
 }
 
 // A line of three or more stars (and blanks): the text's own break between parts.
