@@ -400,9 +400,11 @@ int activeJobs() {
 }
 
 // Waits until the spooler has finished every job of the queue (it writes the file
-// when a job has ended), then reads the file.
+// when a job has ended), then reads the file. The print command may still be handing
+// the job over when the port has closed (the reader does not wait for it), so an
+// empty queue counts only once the job's file is there.
 std::string spooledOutput(const fs::path& output) {
-  for (int i = 0; i < 200 && activeJobs() != 0; ++i)
+  for (int i = 0; i < 200 && (!fs::exists(output) || activeJobs() != 0); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(activeJobs(), 0) << "the spooler did not finish the job";
   return readFile(output);
