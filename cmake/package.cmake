@@ -63,11 +63,19 @@ set(OCTAVO_STATIC_LIBRARY_PACKAGES libc6-dev libstdc++-12-dev libgcc-12-dev libn
     libcmark-gfm-dev libutf8proc-dev libyaml-cpp-dev libre2-dev)
 set(OCTAVO_BUILT_USING "")
 foreach(dev ${OCTAVO_STATIC_LIBRARY_PACKAGES})
-  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})" ${dev}
-                  OUTPUT_VARIABLE built RESULT_VARIABLE found ERROR_QUIET)
-  if(found EQUAL 0 AND built AND NOT built IN_LIST OCTAVO_BUILT_USING)
-    list(APPEND OCTAVO_BUILT_USING "${built}")
+  # A line for each architecture the package is installed for (libc6-dev:arm64 comes
+  # with the ARM edition's terminal library): each source package is named once.
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} (= \${source:Version})\n" ${dev}
+                  OUTPUT_VARIABLE lines RESULT_VARIABLE found ERROR_QUIET)
+  if(NOT found EQUAL 0)
+    continue()
   endif()
+  string(REPLACE "\n" ";" lines "${lines}")
+  foreach(built ${lines})
+    if(built AND NOT built IN_LIST OCTAVO_BUILT_USING)
+      list(APPEND OCTAVO_BUILT_USING "${built}")
+    endif()
+  endforeach()
 endforeach()
 list(JOIN OCTAVO_BUILT_USING ", " CPACK_OCTAVO_BUILT_USING)
 set(CPACK_POST_BUILD_SCRIPTS ${OCTAVO_DEB_DIR}/built_using.cmake)
