@@ -39,7 +39,7 @@ constexpr int ExitUsage = 2;
 constexpr int ExitStandardOutput = 1; // a failed write to standard output
 
 int fail(int code, const std::string& message) {
-  std::fprintf(stderr, "octavo: %s\n", message.c_str());
+  writeMessage("octavo: " + message);
   return code;
 }
 
@@ -142,8 +142,7 @@ int readDocument(ToolFiles& files, const std::string& path, const std::string& n
           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), format,
           document, why))
     return fail(ExitUsage, name + ": " + why);
-  for (const std::string& w : document.warnings)
-    std::fprintf(stderr, "%s: warning: pandoc: %s\n", name.c_str(), w.c_str());
+  for (const std::string& w : document.warnings) writeMessage(name + ": warning: pandoc: " + w);
   GivenFrontMatter given{how.text.title.empty() ? document.metadata.title : how.text.title,
                          how.text.info, document.metadata.authors, document.metadata.date};
   if (given.title.empty())
@@ -198,15 +197,14 @@ int readSource(ToolFiles& files, const std::string& path, const SourceReading& h
   const auto report = [&](const SourceError& e) {
     const SourceError f = readable.toFile(e);
     placed = placed || f.line > 0;
-    std::fprintf(stderr, "%s\n", formatSourceError(name, f).c_str());
+    writeMessage(formatSourceError(name, f));
   };
   const bool read = parseBookSource(readable.text, book, errors, how.options);
   for (const SourceError& e : read ? book.warnings : errors) report(e);
   if (placed && !readable.pandocFormat.empty())
-    std::fprintf(stderr,
-                 "%s: note: the lines and columns are those of the Markdown pandoc makes "
-                 "of it: %s\n",
-                 name.c_str(), pandocCommandFor(readable.pandocFormat, name).c_str());
+    writeMessage(name +
+                 ": note: the lines and columns are those of the Markdown pandoc makes of it: " +
+                 pandocCommandFor(readable.pandocFormat, name));
   if (!read) return ExitLimit;
   // A heading pattern of the author's own that no line matches would leave the book
   // without its contents, silently.
@@ -217,8 +215,7 @@ int readSource(ToolFiles& files, const std::string& path, const SourceReading& h
     if (how.options.strict)
       return fail(ExitLimit,
                   name + ": " + unmatched + " (without --strict: a book without sections)");
-    std::fprintf(stderr, "%s: warning: %s: the book has no sections\n", name.c_str(),
-                 unmatched.c_str());
+    writeMessage(name + ": warning: " + unmatched + ": the book has no sections");
   }
   return ExitDone;
 }
@@ -321,9 +318,9 @@ bool readBookBlocks(const std::vector<std::uint8_t>& file, BookBlocks& blocks, s
 
 void printReport(const std::string& name, const BlockReport& report) {
   for (const BlockFinding& f : report.faults)
-    std::fprintf(stderr, "%s: %s: %s\n", name.c_str(), f.place.c_str(), f.message.c_str());
+    writeMessage(name + ": " + f.place + ": " + f.message);
   for (const BlockFinding& f : report.notes)
-    std::fprintf(stderr, "%s: %s: note: %s\n", name.c_str(), f.place.c_str(), f.message.c_str());
+    writeMessage(name + ": " + f.place + ": note: " + f.message);
 }
 
 const char* const Overview =
@@ -359,15 +356,22 @@ static int runOctavo(int argc, char** argv) {
   bool web = false;
 
   SourceReading reading;
+  // A file option given an empty name (-o '') is refused, not taken as not given.
+  const CLI::Validator named(
+      [](std::string& name) { return name.empty() ? std::string("an empty file name") : ""; },
+      "FILE");
+
   CLI::App* build = app.add_subcommand("build", "Build a book executable from a book source");
   build
       ->add_option("BOOK", source,
                    "The book source (.md; .txt for plain text; a document such as .html, .docx, "
                    ".epub, read through pandoc; - reads standard input)")
       ->required();
-  build->add_option("-o,--output", out,
-                    "The book executable to write (without -o: the source's name without its "
-                    "extension, beside the source)");
+  build
+      ->add_option("-o,--output", out,
+                   "The book executable to write (without -o: the source's name without its "
+                   "extension, beside the source)")
+      ->check(named);
   build
       ->add_option("--from", reading.from,
                    "The source's format: markdown, text for plain text, or a format pandoc reads "
@@ -397,9 +401,11 @@ static int runOctavo(int argc, char** argv) {
   bool inVolumes = false;
   build->add_flag("--volumes", inVolumes,
                   "Write a book too long for one as volumes OUT-1, OUT-2, ...");
-  build->add_option("--reader", reader,
-                    "Use this reader program (with --web: this reader page) instead of the one "
-                    "octavo carries");
+  build
+      ->add_option("--reader", reader,
+                   "Use this reader program (with --web: this reader page) instead of the one "
+                   "octavo carries")
+      ->check(named);
   auto* buildWeb =
       build->add_flag("--web", web,
                       "Write a web book: one HTML file that reads the book in a browser, offline "
@@ -420,8 +426,10 @@ static int runOctavo(int argc, char** argv) {
   CLI::App* blocks = app.add_subcommand(
       "blocks", "Write a book source's two raw blocks (header 36,946 bytes, text 64,512 bytes)");
   blocks->add_option("BOOK", source, "The book source (.md)")->required();
-  blocks->add_option("--header", header, "The header block file to write")->required();
-  blocks->add_option("--text", text, "The text block file to write")->required();
+  blocks->add_option("--header", header, "The header block file to write")
+      ->required()
+      ->check(named);
+  blocks->add_option("--text", text, "The text block file to write")->required()->check(named);
   blocks->add_flag("--strict", reading.options.strict, "Refuse what would otherwise be a warning");
 
   CLI::App* link = app.add_subcommand(
@@ -430,8 +438,9 @@ static int runOctavo(int argc, char** argv) {
   link->add_option("--text", text,
                    "The text block (at most 64,512 bytes; a shorter one is padded with blanks)")
       ->required();
-  link->add_option("-o,--output", out, "The book executable to write")->required();
-  link->add_option("--reader", reader, "Use this reader program instead of the one octavo carries");
+  link->add_option("-o,--output", out, "The book executable to write")->required()->check(named);
+  link->add_option("--reader", reader, "Use this reader program instead of the one octavo carries")
+      ->check(named);
   auto* linkWeb =
       link->add_flag("--web", web, "Write a web book (one HTML file) instead of an executable");
   link->add_option("--for", system, forHelp)->check(CLI::IsMember(editionNames))->excludes(linkWeb);
@@ -445,8 +454,10 @@ static int runOctavo(int argc, char** argv) {
       app.add_subcommand("extract", "Show a book executable's book as text, or write its blocks");
   extract->add_option("BOOK", file, "The book executable")->required();
   auto* exHeader =
-      extract->add_option("--header", header, "Write the header block to this file instead");
-  auto* exText = extract->add_option("--text", text, "Write the text block to this file instead");
+      extract->add_option("--header", header, "Write the header block to this file instead")
+          ->check(named);
+  auto* exText = extract->add_option("--text", text, "Write the text block to this file instead")
+                     ->check(named);
   bool asSource = false;
   auto* exSource = extract->add_flag(
       "--source", asSource, "Write a book source that octavo build turns into this very book");
@@ -488,7 +499,11 @@ static int runOctavo(int argc, char** argv) {
     writeStandardOutput(shown.str());
     return ExitDone;
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // CLI11's message quotes the arguments: escaped like every other message.
+    std::ostringstream shown, said;
+    app.exit(e, shown, said);
+    std::istringstream lines(shown.str() + said.str());
+    for (std::string line; std::getline(lines, line);) writeMessage(line);
     return ExitUsage;
   }
 

@@ -289,6 +289,53 @@ void writeStandardOutput(std::string_view text) {
     standardOutputError = errno != 0 ? errno : EIO;
 }
 
+std::string escapedForTerminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto hex = [&](const char* prefix, unsigned value, int digits) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    out += prefix;
+    for (int d = digits - 1; d >= 0; --d) out += Digits[(value >> (4 * d)) & 0xF];
+  };
+  for (std::size_t k = 0; k < text.size();) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    if (b < 0x20 || b == 0x7F) {
+      hex("\\x", b, 2);
+      ++k;
+      continue;
+    }
+    if (b < 0x80) {
+      out += text[k++];
+      continue;
+    }
+    // A UTF-8 character: its length from the lead byte, its continuation bytes checked.
+    const std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                               : b >= 0xE0 && b <= 0xEF ? 3
+                               : b >= 0xF0 && b <= 0xF4 ? 4
+                                                        : 0;
+    bool whole = length > 0 && k + length <= text.size();
+    for (std::size_t c = 1; whole && c < length; ++c)
+      whole = (static_cast<unsigned char>(text[k + c]) & 0xC0) == 0x80;
+    if (!whole) {
+      hex("\\x", b, 2);
+      ++k;
+      continue;
+    }
+    const auto second = static_cast<unsigned char>(text[k + 1]);
+    if (b == 0xC2 && second < 0xA0) // U+0080 to U+009F
+      hex("\\u", second, 4);
+    else
+      out.append(text.substr(k, length));
+    k += length;
+  }
+  return out;
+}
+
+void writeMessage(std::string_view line) {
+  const std::string shown = escapedForTerminal(line) + "\n";
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+}
+
 bool closeStandardOutput(std::string& error) {
   int e = standardOutputError;
   if (std::fflush(stdout) != 0 && e == 0) e = errno;

@@ -104,6 +104,13 @@ void guardStandardStreams();
 // Writes to standard output. A failed write is remembered and reported by
 // closeStandardOutput, so the command can go on and end with one message.
 void writeStandardOutput(std::string_view text);
+// Text as a terminal may be shown it: every control character, and every byte that is
+// not part of a UTF-8 character, as \x1b; the C1 controls as \u009b.
+std::string escapedForTerminal(std::string_view text);
+// Writes one message line to standard error, its text escaped for the terminal (a
+// message may quote the author's text, and source bytes must not reach the terminal).
+void writeMessage(std::string_view line);
+
 // Flushes and closes standard output. False, with "standard output: cannot write: why", when any
 // write failed.
 bool closeStandardOutput(std::string& error);

@@ -582,6 +582,64 @@ TEST_F(OctavoTool, VersionIsTheProjectsVersionAndNamesTheLicence) {
   EXPECT_NE(r.output.find("MIT licence"), std::string::npos) << r.output;
 }
 
+// What a message quotes of the author's text (or names, or arguments) reaches the
+// terminal with its control characters escaped, in every message of the tool.
+TEST(MessageText, ControlCharactersAndBrokenUtf8AreEscaped) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"plain words", "plain words"},
+      {"\x1b]0;PWNED\x07\x1b[2J", "\\x1b]0;PWNED\\x07\\x1b[2J"},
+      {"tab\tand\nline\r", "tab\\x09and\\x0aline\\x0d"},
+      {"del\x7f", "del\\x7f"},
+      {"c1 \xC2\x9B"
+       "31m",
+       "c1 \\u009b31m"},                                                    // U+009B, the 8-bit CSI
+      {"\xC3\xA9 \xC3\x97 \xE2\x80\x99", "\xC3\xA9 \xC3\x97 \xE2\x80\x99"}, // é × ’ kept
+      {"bad \xFF \xC3 \x80", "bad \\xff \\xc3 \\x80"},
+      {"cut \xE2\x80", "cut \\xe2\\x80"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(escapedForTerminal(c.text), c.shown) << c.shown;
+}
+
+TEST_F(OctavoTool, EveryMessageShowsTheAuthorsControlCharactersEscaped) {
+  writeBytes(dir / "esc.md", "---\ntitle: T\n\"\\e]0;PWNED\\a\\e[2J\": 1\n---\ntext\n");
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"build " + at("esc.md") + " -o " + at("x"),
+       at("esc.md") +
+           ":3:1: unknown key \"\\x1b]0;PWNED\\x07\\x1b[2J\" (known: title, "
+           "title-lines, info, colour-scheme, menu-scheme, left-margin, output, width)\n"},
+      {"build " + at("\x1b[2J.md") + " -o " + at("x"),
+       "octavo: " + at("\\x1b[2J.md") + ": cannot read: No such file or directory\n"},
+      {"build " + at("esc.md") + " --from \"$(printf '\\033[2J')\"",
+       "--from: not a format's name: \\x1b[2J\nRun with --help or --help-all for more "
+       "information.\n"},
+  };
+  for (const Case& c : cases) {
+    const CommandRun r = run(tool(c.args));
+    EXPECT_NE(r.exitCode, 0) << c.args;
+    EXPECT_EQ(r.output, c.message) << c.args;
+  }
+}
+
+// An empty name is refused, not taken as no name (which would write beside the source).
+TEST_F(OctavoTool, AnEmptyFileNameIsRefused) {
+  writeBytes(dir / "b.md", SmallBook);
+  const std::string book = at("b.md");
+  for (const std::string& args : {"build " + book + " -o ''", "build " + book + " --reader ''",
+                                  "blocks " + book + " --header '' --text " + at("t"),
+                                  "link --header " + at("h") + " --text " + at("t") + " -o ''"}) {
+    const CommandRun r = run(tool(args));
+    EXPECT_EQ(r.exitCode, 2) << args;
+    EXPECT_NE(r.output.find(": an empty file name\n"), std::string::npos) << args << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir / "b"));
+}
+
 // What an author needs to hand out a book: every library a static program carries is
 // named with its licence, and the package's copyright file names the same ones.
 TEST_F(OctavoTool, LicencesNameEveryLibraryTheProgramsCarry) {
