@@ -610,9 +610,9 @@ TEST_F(OctavoTool, EveryMessageShowsTheAuthorsControlCharactersEscaped) {
   };
   const Case cases[] = {
       {"build " + at("esc.md") + " -o " + at("x"),
-       at("esc.md") +
-           ":3:1: unknown key \"\\x1b]0;PWNED\\x07\\x1b[2J\" (known: title, "
-           "title-lines, info, colour-scheme, menu-scheme, left-margin, output, width)\n"},
+       at("esc.md") + ":3:1: unknown key \"\\x1b]0;PWNED\\x07\\x1b[2J\" (known: title, "
+                      "title-lines, info, author, date, colour-scheme, menu-scheme, left-margin, "
+                      "output, width)\n"},
       {"build " + at("\x1b[2J.md") + " -o " + at("x"),
        "octavo: " + at("\\x1b[2J.md") + ": cannot read: No such file or directory\n"},
       {"build " + at("esc.md") + " --from \"$(printf '\\033[2J')\"",
