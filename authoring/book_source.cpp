@@ -69,19 +69,19 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
             "a book source begins with a front-matter block: a line \"---\", then \"title: ...\" "
             "and the "
             "other keys, then \"---\"");
-    errors = r.errors;
+    errors = r.reportedErrors();
     return false;
   }
   for (std::size_t k = 1; k < r.lines.size() && closing == 0; ++k)
     if (r.lines[k] == "---" || r.lines[k] == "...") closing = k;
   if (closing == 0) {
     r.error(1, 1, "the front-matter block that starts here has no closing \"---\" line");
-    errors = r.errors;
+    errors = r.reportedErrors();
     return false;
   }
   r.scanCharacters(1, static_cast<int>(r.lines.size()), false);
   if (!r.errors.empty()) {
-    errors = r.errors;
+    errors = r.reportedErrors();
     return false;
   }
   for (std::string& l : r.lines) l = composed(l);
@@ -114,7 +114,7 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   reportWarnings(r, book, options.strict);
   checkLineWidths(r);
   if (!r.errors.empty()) {
-    errors = r.errors;
+    errors = r.reportedErrors();
     return false;
   }
   book.text.reserve(r.out.size());
@@ -129,6 +129,6 @@ bool parseBookSource(std::string_view source, SourceBook& book, std::vector<Sour
   // Lines, bytes and sections against what one book holds (volumes.cpp).
   SourceError tooLong;
   if (options.oneVolume && !fitsOneVolume(book, tooLong)) r.errors.push_back(tooLong);
-  errors = r.errors;
+  errors = r.reportedErrors();
   return errors.empty();
 }

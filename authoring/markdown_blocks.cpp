@@ -113,8 +113,15 @@ void SourceReader::children(cmark_node* parent, std::string first, const std::st
     const bool section =
         cmark_node_get_type(n) == CMARK_NODE_HEADING && cmark_node_get_heading_level(n) == 1;
     if (section && top) blanks = blanks > 0 ? blanks - 1 : 0;
-    // Footnotes come after the text, each set apart by one empty line.
-    if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) blanks = emitted ? 1 : 0;
+    // Footnotes come after the text, in a section of their own, "Notes", each set
+    // apart by one empty line.
+    if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION) {
+      blanks = 1;
+      if (top && !notesSection) {
+        notesSection = true;
+        sectionStart(NotesHeading, NotesHeading, start, 0);
+      }
+    }
     for (int k = 0; k < blanks; ++k) emitPlain("", start);
     block(n, emitted ? rest : first, rest, top, start);
     emitted = true;
@@ -175,8 +182,19 @@ void SourceReader::block(cmark_node* n, std::string first, const std::string& re
     // knows and are left out too, with a warning. The text between them is the
     // author's, kept as it stands, line for line.
     const std::string literal = cmark_node_get_literal(n) ? cmark_node_get_literal(n) : "";
-    int line = start;
-    for (const std::string& l : withoutComments(literal)) {
+    int line = start, unclosedLine = -1, unclosedByte = -1;
+    const std::vector<std::string> kept = withoutComments(literal, unclosedLine, unclosedByte);
+    // A comment that never closes runs to the end of the book: all of it would vanish.
+    if (unclosedLine >= 0) {
+      const std::string_view l = sourceLine(start + unclosedLine);
+      const std::size_t opens = l.find("<!--", static_cast<std::size_t>(unclosedByte));
+      error(start + unclosedLine, static_cast<int>(opens == std::string_view::npos ? 0 : opens) + 1,
+            "this HTML comment has no closing -->, so the rest of the book (" +
+                std::to_string(cmark_node_get_end_line(n) - cmark_node_get_start_line(n) + 1 -
+                               unclosedLine) +
+                " lines) would be left out with it: close it");
+    }
+    for (const std::string& l : kept) {
       std::vector<std::size_t> tagsAt;
       std::string text = withoutTags(l, tagsAt);
       const std::string_view src = sourceLine(line);
@@ -236,25 +254,31 @@ void SourceReader::unreferencedFootnotes(int firstLine) {
 }
 
 // The lines of HTML with its comments taken out (a comment's lines left empty).
-std::vector<std::string> SourceReader::withoutComments(std::string_view html) {
+std::vector<std::string> SourceReader::withoutComments(std::string_view html, int& unclosedLine,
+                                                       int& unclosedByte) {
   std::vector<std::string> out(1);
   bool inComment = false;
+  std::size_t lineStart = 0;
   for (std::size_t k = 0; k < html.size();) {
     if (!inComment && html.substr(k).starts_with("<!--")) {
       inComment = true;
+      unclosedLine = static_cast<int>(out.size()) - 1;
+      unclosedByte = static_cast<int>(k - lineStart);
       k += 4;
     } else if (inComment && html.substr(k).starts_with("-->")) {
       inComment = false;
       k += 3;
     } else {
-      if (html[k] == '\n')
+      if (html[k] == '\n') {
         out.emplace_back();
-      else if (!inComment)
+        lineStart = k + 1;
+      } else if (!inComment)
         out.back() += html[k];
       ++k;
     }
   }
   if (out.back().empty()) out.pop_back();
+  if (!inComment) unclosedLine = unclosedByte = -1;
   return out;
 }
 
@@ -394,7 +418,13 @@ void SourceReader::heading(cmark_node* n, const std::string& first, const std::s
               ": give the section a shorter menu "
               "name by ending the heading with {menu=\"Short name\"}");
   }
-  emitPlain("~", start, column);
+  sectionStart(item, menu, start, column);
+}
+
+// A section's mark line and its heading in bold, with its menu item.
+void SourceReader::sectionStart(const std::string& item, const std::string& menu, int line,
+                                int column) {
+  emitPlain("~", line, column);
   BookSection s;
   s.menuItem = menu.substr(0, MaxMenuItemChars);
   s.firstLine = static_cast<std::uint16_t>(out.size() + 1 <= 0xFFFF ? out.size() + 1 : 0xFFFF);
@@ -404,7 +434,7 @@ void SourceReader::heading(cmark_node* n, const std::string& first, const std::s
   text += static_cast<char>(BoldOn);
   text += item;
   text += static_cast<char>(BoldOff);
-  emitPlain(text, start, column);
+  emitPlain(text, line, column);
 }
 
 // Reads and takes off a trailing {...} block of a heading's cells.

@@ -25,7 +25,20 @@ int SourceReader::charColumn(int line, int byteColumn) const {
 }
 
 void SourceReader::error(int line, int byteColumn, std::string message) {
+  if (errors.size() >= MaxErrors) {
+    ++moreErrors;
+    return;
+  }
   errors.push_back({line, byteColumn > 0 ? charColumn(line, byteColumn) : 0, std::move(message)});
+}
+
+std::vector<SourceError> SourceReader::reportedErrors() const {
+  std::vector<SourceError> all = errors;
+  if (moreErrors > 0)
+    all.push_back({0, 0,
+                   "and " + std::to_string(moreErrors) + " more errors (the first " +
+                       std::to_string(MaxErrors) + " are shown)"});
+  return all;
 }
 
 void SourceReader::warn(int line, int byteColumn, std::string message) {

@@ -73,10 +73,18 @@ inline constexpr const char* AttributesNote = "attribute block ({#id .class}) le
 inline constexpr const char* FragmentLinkNote =
     "link to a place in the document (#...) shown as its text alone";
 
+// The heading of the section that holds the footnotes, and its menu item.
+inline constexpr const char* NotesHeading = "Notes";
+
+// The most errors one source reports; the rest are counted ("and 851501 more"), so a
+// binary file gives a screenful, not a line for every byte.
+inline constexpr std::size_t MaxErrors = 100;
+
 struct SourceReader {
   std::vector<std::string> lines; // source lines without their line ends, in NFC
   int bodyFirstLine = 1;          // file line of the body's first line
   std::vector<SourceError> errors;
+  std::size_t moreErrors = 0; // found past MaxErrors
   std::vector<SourceError> warnings;
   std::vector<Substitution> substitutions;
   Substitution struck; // ~~struck-out text~~, shown plain
@@ -99,10 +107,13 @@ struct SourceReader {
   std::vector<bool> takenAway;         // source lines the reader took out (fenced div lines)
   int quoteDepth = 0;                  // quotations around the blocks being read
   int footnotes = 0;                   // footnotes written so far
+  bool notesSection = false;           // the section "Notes" that holds the footnotes is begun
 
   // Places and messages (source_messages.cpp).
   int charColumn(int line, int byteColumn) const;
   void error(int line, int byteColumn, std::string message);
+  // The errors, and a last line that counts those past MaxErrors.
+  std::vector<SourceError> reportedErrors() const;
   void warn(int line, int byteColumn, std::string message);
   std::string_view sourceLine(int line) const;
   std::string_view sourceFrom(int line, int byteColumn) const;
@@ -151,12 +162,16 @@ struct SourceReader {
   void children(cmark_node* parent, std::string first, const std::string& rest, bool top);
   void block(cmark_node* n, std::string first, const std::string& rest, bool top, int start);
   void unreferencedFootnotes(int firstLine);
-  static std::vector<std::string> withoutComments(std::string_view html);
+  // unclosed: where a comment that never closes opens (line within the HTML, byte),
+  // or -1.
+  static std::vector<std::string> withoutComments(std::string_view html, int& unclosedLine,
+                                                  int& unclosedByte);
   void table(cmark_node* n, const std::string& first, const std::string& rest, int start);
   static std::size_t sourceCellCount(std::string_view row);
   static unsigned codedWidth(const std::vector<Cell>& cells);
   void heading(cmark_node* n, const std::string& first, const std::string& rest, bool top,
                int start);
+  void sectionStart(const std::string& item, const std::string& menu, int line, int column);
   HeadingAttributes headingAttributes(std::vector<Cell>& cells, int line, int column);
   static std::string trimmedText(const std::vector<Cell>& cells);
   void codeBlock(cmark_node* n, std::string first, const std::string& rest, int start);

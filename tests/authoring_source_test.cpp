@@ -243,6 +243,34 @@ TEST_P(SourceErrors, AreReportedWithTheirPlace) {
   EXPECT_NE(e.message.find(c.says), std::string::npos) << allErrors(p);
 }
 
+// The footnotes are a section of their own, "Notes", after the last one; the menu
+// names it.
+TEST(SourceSections, FootnotesAreASectionCalledNotes) {
+  const Parsed p = parse(Front + "# A\n\nText[^1].\n\n[^1]: The note.\n");
+  ASSERT_TRUE(p.ok) << allErrors(p);
+  EXPECT_EQ(p.book.text,
+            (std::vector<std::string>{"~",
+                                      "\x06"
+                                      "A\x05",
+                                      "", "Text[1].", "~", "\x06Notes\x05", "", "[1] The note."}));
+  ASSERT_EQ(p.book.spec.sections.size(), 2u);
+  EXPECT_EQ(p.book.spec.sections[1].menuItem, "Notes");
+  EXPECT_EQ(p.book.spec.sections[1].firstLine, 6);
+}
+
+// A binary file is a screenful of errors, not one for every byte: the first hundred,
+// then how many more.
+TEST(SourceErrors, AreAtMostAHundredThenCounted) {
+  std::string body;
+  for (int k = 0; k < 150; ++k) body += "a\x01\n\n";
+  const Parsed p = parse(Front + body);
+  ASSERT_FALSE(p.ok);
+  ASSERT_EQ(p.errors.size(), 101u) << allErrors(p);
+  EXPECT_EQ(p.errors[99].line, 5 + 99 * 2);
+  EXPECT_EQ(formatSourceError("b.md", p.errors[100]),
+            "b.md: and 50 more errors (the first 100 are shown)");
+}
+
 // A NUL is one fault, at its place: the parser's U+FFFD for it is not a second one.
 TEST(SourceErrors, ANulIsOneFaultAtItsPlace) {
   const Parsed p = parse(Front + std::string("ab\0cd\n", 6));
@@ -276,6 +304,11 @@ std::string repeated(const std::string& line, int n) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceErrors,
     ::testing::Values(
+        // An HTML comment that never closes would take the rest of the book with it.
+        ErrorCase{"UnclosedCommentWouldLeaveOutTheRest",
+                  Front + "text\n\n  <!-- note\n\nmore\n\nand more\n", 7, 3,
+                  "this HTML comment has no closing -->, so the rest of the book (5 lines) would "
+                  "be left out with it: close it"},
         ErrorCase{"CharacterWithoutStandIn",
                   Front + "ab\xE4\xB8\xAD"
                           "c\n",

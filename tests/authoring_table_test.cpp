@@ -146,14 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "<!-- note -->text\n\n<!--\nx\n--> after\n",
                      {"text", "", " after"},
                      ""},
-        // Footnotes: numbered where the text refers to them, the notes after the text;
-        // the definition lines between paragraphs take no room. One never referred to
-        // is a warning, as the parser leaves it out.
+        // Footnotes: numbered where the text refers to them, the notes after the text
+        // in a section "Notes" of their own; the definition lines between paragraphs
+        // take no room. One never referred to is a warning, as the parser leaves it out.
         MarkdownCase{"FootnotesAfterTheText",
                      "Text[^1] and[^n] *x*.\n\n[^1]: First note.\n\nMiddle.\n\n[^n]: Second\n    "
                      "more.\n\n[^u]: Never.\n",
-                     {"Text[1] and[2] \x10x\x11.", "", "Middle.", "", "[1] First note.", "",
-                      "[2] Second more."},
+                     {"Text[1] and[2] \x10x\x11.", "", "Middle.", "~", "\x06Notes\x05", "",
+                      "[1] First note.", "", "[2] Second more."},
                      "b.md:14:1: warning: the footnote [^u] is never referred to in the text, so "
                      "the book leaves it out\n"},
         MarkdownCase{"AddressesShownOnce",
