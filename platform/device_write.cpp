@@ -51,7 +51,8 @@ private:
 
 } // namespace
 
-bool writeToDevice(int fd, const std::uint8_t* bytes, std::size_t count) {
+bool writeToDevice(int fd, const std::uint8_t* bytes, std::size_t count, EscStops esc) {
+  const bool escGivesUp = esc == EscStops::Write;
   const BrokenPipeHeld held;
   Clock::time_point giveUp = Clock::now() + DeviceBusyTimeLimit;
   while (count > 0) {
@@ -65,11 +66,11 @@ bool writeToDevice(int fd, const std::uint8_t* bytes, std::size_t count) {
     if (n < 0 && errno == EINTR) continue;
     if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
     // Busy: the machine goes on while the device is waited for.
-    if (keyboardHolds(EscKey) || Clock::now() >= giveUp) return false;
+    if ((escGivesUp && keyboardHolds(EscKey)) || Clock::now() >= giveUp) return false;
     pollfd p{fd, POLLOUT, 0};
     ::poll(&p, 1, BusySliceMs);
     waitOnHost(0);
-    if (keyboardHolds(EscKey)) return false;
+    if (escGivesUp && keyboardHolds(EscKey)) return false;
   }
   return true;
 }

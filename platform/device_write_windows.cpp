@@ -5,7 +5,7 @@
 
 #include <io.h>
 
-bool writeToDevice(int fd, const std::uint8_t* bytes, std::size_t count) {
+bool writeToDevice(int fd, const std::uint8_t* bytes, std::size_t count, EscStops) {
   while (count > 0) {
     constexpr std::size_t Chunk = 1u << 20;
     const int n = _write(fd, bytes, static_cast<unsigned>(count < Chunk ? count : Chunk));

@@ -13,7 +13,7 @@ constexpr std::uint8_t Cr = 0x0D, Lf = 0x0A;
 
 bool flush(DosFile& file) {
   if (file.buffered == 0) return !file.failed;
-  const bool ok = writeToDevice(file.handle, file.buffer, file.buffered);
+  const bool ok = writeToDevice(file.handle, file.buffer, file.buffered, EscStops::Write);
   file.buffered = 0;
   if (!ok) file.failed = true;
   return ok;
@@ -22,7 +22,7 @@ bool flush(DosFile& file) {
 // Hands bytes to the file through its buffer, or straight to it without one.
 bool putBytes(DosFile& file, const std::uint8_t* bytes, std::size_t count) {
   if (!file.buffer || file.bufferSize == 0) {
-    const bool ok = writeToDevice(file.handle, bytes, count);
+    const bool ok = writeToDevice(file.handle, bytes, count, EscStops::Write);
     if (!ok) file.failed = true;
     return ok;
   }

@@ -103,7 +103,7 @@ std::uint8_t pathStatus() {
 
 bool pathWrite(const std::uint8_t* bytes, std::size_t count) {
   if (port.fd < 0) openPath(true);
-  return port.fd >= 0 && writeToDevice(port.fd, bytes, count);
+  return port.fd >= 0 && writeToDevice(port.fd, bytes, count, EscStops::Caller);
 }
 
 // --- the print spooler ---
@@ -131,7 +131,7 @@ bool spoolerWrite(const std::uint8_t* bytes, std::size_t count) {
       !(spoolerQueueState(port.name) == QueueState::Ready && spoolerStartJob(port.name, port.job)))
     return false;
   port.writing = true; // the job is not ended for idleness while a busy lp is waited for
-  const bool written = writeToDevice(port.job.fd, bytes, count);
+  const bool written = writeToDevice(port.job.fd, bytes, count, EscStops::Caller);
   port.writing = false;
   if (!written) {
     endJob(); // lp has gone, or takes nothing: the job ends with what it has

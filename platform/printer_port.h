@@ -12,8 +12,9 @@
 //   and when the program ends; ready while the queue exists, accepts jobs and is not
 //   stopped; not ready when the spooler's commands are not installed;
 // - unset, or a target that cannot be opened: not ready.
-// Writes wait for a busy device only a short time, and not for a pressed Esc
-// (platform/device_write.h); such a write fails.
+// Writes wait for a busy device only a short time (platform/device_write.h); such a
+// write fails. Esc pressed meanwhile does not cut a write short: the printing stops at
+// its next cancel check, at a line end.
 #pragma once
 
 #include <chrono>

@@ -87,7 +87,7 @@ std::uint8_t pathStatus() {
 
 bool pathWrite(const std::uint8_t* bytes, std::size_t count) {
   if (port.fd < 0) openPath(true);
-  return port.fd >= 0 && writeToDevice(port.fd, bytes, count);
+  return port.fd >= 0 && writeToDevice(port.fd, bytes, count, EscStops::Caller);
 }
 
 // --- a printer queue ---

@@ -174,9 +174,10 @@ bool askRangeAndPageLength() {
 }
 
 // The check before each line: Esc cancels the run, and a write the printer did not
-// take ends it with the bell and "Printer not ready" (a write to a busy printer gives
-// up when Esc is pressed, and the run then ends as Esc ends it). True when the run
-// ends here.
+// take ends it with the bell and "Printer not ready" (Esc pressed while a busy
+// printer is waited for does not cut the line short: the line goes out, or the write
+// gives up when the printer takes nothing for a while, and the run then ends as Esc
+// ends it). True when the run ends here.
 bool runStops() {
   if (escPressed()) {
     drawStatusLines();

@@ -2,15 +2,18 @@
 // status bits, the idle hook of the host's wait, and raw jobs on a real print spooler.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -515,8 +518,8 @@ int printThenSignal(int sig) {
 }
 
 // A printer that takes nothing (here a terminal nobody reads, already full) does not
-// hold the reader: Esc cancels the run, and SIGTERM and SIGHUP end the program,
-// well before the write would give up by itself.
+// hold the reader: SIGTERM and SIGHUP end the program well before the write would
+// give up by itself, and Esc cancels the run once it has.
 TEST_F(PrinterPort, BusyPrinterLetsEscAndSignalsThrough) {
   const FullTerminal full;
   ASSERT_TRUE(full.ok());
@@ -532,8 +535,10 @@ TEST_F(PrinterPort, BusyPrinterLetsEscAndSignalsThrough) {
     if (*c.keys) {
       book.type(c.keys);
       EXPECT_EQ(book.waitForEnd(std::chrono::milliseconds(0)), -1) << "Esc cancels the run only";
+      // The line in flight is not cut short: a printer that takes nothing at all is
+      // abandoned after the time without progress, and the run then ends as Esc ends it.
       book.type("q");
-      const int status = book.waitForEnd(soon);
+      const int status = book.waitForEnd(DeviceBusyTimeLimit + soon);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "Esc, then q: " << status;
     } else {
       book.signal(c.sig);
@@ -541,6 +546,52 @@ TEST_F(PrinterPort, BusyPrinterLetsEscAndSignalsThrough) {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.sig << ": " << status;
     }
   }
+}
+
+// A printer busy with a line when Esc is pressed still gets the rest of the line: the
+// printing stops at its next check, at a line end, so that the next printout does not
+// begin on half a line. The printer here is a raw terminal filled to the brim, which a
+// thread begins to read slowly a little later; Esc is waiting before the line is sent.
+TEST_F(PrinterPort, EscDoesNotCutAWriteToABusyPrinterShort) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::size_t filled = 0;
+  for (const std::string fill(64, 'F'); ::write(slave, fill.data(), fill.size()) > 0;)
+    filled += fill.size();
+  std::atomic<bool> stop{false};
+  std::string received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    char buf[64];
+    while (!stop) {
+      const ssize_t n = ::read(master, buf, sizeof buf);
+      if (n > 0) received.append(buf, static_cast<std::size_t>(n));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  open(ttyname(slave));
+  const std::string line = "Line 1 of the printout, sent while the printer is busy\r\n";
+  keyboardPush({0x1B, 0x01}); // Esc
+  EXPECT_TRUE(write(line));
+  EXPECT_TRUE(keyboardHolds({0x1B, 0x01})) << "left for the check between lines";
+  keyboardClear();
+  printerClose();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  stop = true;
+  reader.join();
+  char buf[4096];
+  for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;)
+    received.append(buf, static_cast<std::size_t>(n));
+  close(slave);
+  close(master);
+  ASSERT_GE(received.size(), filled);
+  EXPECT_EQ(received.substr(filled), line);
 }
 
 // All spooler cases in one test: they share the queue's one output file.
