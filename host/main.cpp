@@ -1,5 +1,7 @@
 // Program entry of a book executable: chooses the host (a key script when
 // OCTAVO_SCRIPT is set, else the terminal), sets up the machine and runs the reader.
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,21 @@ int fail(const char* program, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", program, message.c_str());
   return 2;
 }
+
+// The stack a book needs: the terminal's set-up (terminfo, the locale) takes more than
+// 100 KiB, and a smaller limit would end the book with a crash before anything is
+// drawn. Twice what the set-up takes.
+constexpr rlim_t LeastStack = 256 * 1024;
+
+bool stackTooSmall(std::string& error) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+      limit.rlim_cur >= LeastStack)
+    return false;
+  error = "the stack limit (ulimit -s) of " + std::to_string(limit.rlim_cur / 1024) +
+          " KiB is too small: a book needs " + std::to_string(LeastStack / 1024) + " KiB";
+  return true;
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -30,6 +47,7 @@ int main(int argc, char** argv) {
   std::string keys;
   const bool script = readText(SettingName::Script, keys);
   std::string error;
+  if (stackTooSmall(error)) return fail(argv[0], error);
   MachineConfig config;
   if (!machineConfigFromEnvironment(script ? 0 : terminalHostRows(), config, error))
     return fail(argv[0], error);

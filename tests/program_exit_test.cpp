@@ -103,6 +103,19 @@ TEST(ProgramExit, BadMachineSettingsAreRefused) {
       << o.output;
 }
 
+// A stack limit too small for the set-up is refused with a message, not a crash.
+TEST(ProgramExit, TooSmallAStackIsRefusedBeforeAnythingIsDrawn) {
+  std::string output;
+  const int code = exitCodeOf(std::string("sh -c 'ulimit -s 100; OCTAVO_SCRIPT=q exec ") +
+                                  OCTAVO_READER_PATH + "' 2>&1",
+                              output);
+  EXPECT_EQ(code, 2) << output;
+  EXPECT_NE(
+      output.find("the stack limit (ulimit -s) of 100 KiB is too small: a book needs 256 KiB"),
+      std::string::npos)
+      << output;
+}
+
 TEST(ProgramExit, BadKeyScriptIsRefused) {
   const Outcome o = run("OCTAVO_SCRIPT=NoSuchKey");
   EXPECT_EQ(o.exitCode, 2);
